@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Wnd.h"
+
+// A single-line edit control. Its limit counts bytes of the system code
+// page (UTF-8), so a full box never exceeds what the program may send.
+class CEdit : public CWnd {
+public:
+    void SetLimitText(UINT nMax);
+    UINT GetLimitText() const;
+};

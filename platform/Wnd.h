@@ -1,0 +1,75 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/Afx.h"
+
+class QWidget;
+
+// A window or control. Wraps one widget of the layer's toolkit; the program
+// talks to it through these operations and receives its events through the
+// virtual handlers below. Positions and sizes are client pixels.
+class CWnd {
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    // The control with this id in this window, or null.
+    CWnd* GetDlgItem(int nID) const;
+    int GetDlgCtrlID() const { return m_nID; }
+
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    BOOL ShowWindow(int nCmdShow);
+    BOOL IsWindowVisible() const;
+    BOOL IsIconic() const;
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+    BOOL IsWindowEnabled() const;
+    void SetWindowText(const CString& text);
+    void GetWindowText(CString& text) const;
+    void SetIcon(HICON hIcon, BOOL bBigIcon);
+    void SetFocus();
+    CWnd* GetFocus() const;
+    void GetClientRect(CRect& rect) const;
+    void GetWindowRect(CRect& rect) const;
+
+    // Timers fire OnTimer(nIDEvent) on the user-interface thread until killed.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+
+    // Destroys the window and its controls (and owned windows) but not this object.
+    virtual BOOL DestroyWindow();
+    BOOL IsWindow() const { return m_hWnd != nullptr; }
+
+    // Delivers a message of the program's own (such as a tray notification)
+    // to WindowProc, at once.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // The underlying widget; null before creation and after destruction.
+    QWidget* GetSafeHwnd() const { return m_hWnd; }
+
+    // Handlers, called by the layer on the user-interface thread.
+    virtual void OnSize(UINT nType, int cx, int cy);
+    virtual void OnTimer(UINT_PTR nIDEvent);
+    virtual void OnDestroy();
+    // A notification from control nID (BN_CLICKED, LBN_DBLCLK) or the
+    // commands IDOK and IDCANCEL. Returns TRUE when handled.
+    virtual BOOL OnCommand(UINT nID, UINT nCode);
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Layer internals: binding a widget to this object and its controls.
+    void Attach(QWidget* widget, int nID = 0);
+    void AddControl(std::unique_ptr<CWnd> control);
+    void OnWidgetDestroyed();
+    std::map<UINT_PTR, int>& Timers() { return m_timers; }
+
+protected:
+    QWidget* m_hWnd = nullptr;
+
+private:
+    int m_nID = 0;
+    std::map<int, std::unique_ptr<CWnd>> m_controls;
+    std::map<UINT_PTR, int> m_timers;
+};
