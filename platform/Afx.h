@@ -44,6 +44,7 @@ inline constexpr int IDCANCEL = 2;
 // ShowWindow.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_RESTORE = 9;
 
 // OnSize types.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Wnd.h"
+
+inline constexpr UINT WBF_WORDWRAP = 0x10;
+
+// A read-only rich-text view. Text inserted with ReplaceSel that begins with
+// "{\rtf" is read as RTF and inserted with its formatting; other text is
+// inserted as it is. The line operations count laid-out lines, wrapped lines
+// included. The operations are virtual so that a fake can stand in for tests.
+class CRichEditCtrl : public CWnd {
+public:
+    CRichEditCtrl();
+    ~CRichEditCtrl() override;
+
+    // Builds the view as a child of parent; called by the dialog that owns it.
+    void CreateView(QWidget* parent, int nID);
+
+    virtual void SetSel(long nStartChar, long nEndChar);          // EM_EXSETSEL; -1, -1: the end
+    virtual void ReplaceSel(const CString& text, BOOL bCanUndo);  // EM_REPLACESEL
+    virtual void GetRect(CRect& rect) const;                      // EM_GETRECT
+    virtual int GetLineCount() const;                             // EM_GETLINECOUNT
+    virtual int GetFirstVisibleLine() const;                      // EM_GETFIRSTVISIBLELINE
+    virtual void LineScroll(int nLines, int nChars = 0);          // EM_LINESCROLL
+    virtual BOOL SetWordWrapMode(UINT uFlags);                    // EM_SETWORDWRAPMODE
+
+    // The plain text shown, for tests and screenshots.
+    CString GetPlainText() const;
+};
