@@ -1,0 +1,3 @@
+#include "app/KestrovaApp.h"
+
+CKestrovaApp theApp;

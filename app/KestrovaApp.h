@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/WinApp.h"
+
+// The application: brings up the layer's services, then runs the contact
+// window modally. The program's whole life is that modal run.
+class CKestrovaApp : public CWinApp {
+  public:
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+};

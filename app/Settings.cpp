@@ -1,0 +1,90 @@
+#include "app/Settings.h"
+
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+namespace {
+
+bool IsWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Walks the file's bytes; each read first skips whitespace and leaves the
+// position after what it consumed.
+class Cursor {
+  public:
+    explicit Cursor(std::string_view bytes) : m_bytes(bytes) {}
+
+    std::optional<int> ReadNumber() {
+        SkipWhitespace();
+        bool negative = false;
+        if (!AtEnd() && (Peek() == '+' || Peek() == '-')) negative = (Take() == '-');
+        if (AtEnd() || !IsDigit(Peek())) return std::nullopt;
+        long long magnitude = 0;
+        bool overflow = false;
+        while (!AtEnd() && IsDigit(Peek())) {
+            magnitude = magnitude * 10 + (Take() - '0');
+            overflow = overflow || magnitude > kMaxMagnitude;
+            if (overflow) magnitude = kMaxMagnitude + 1;
+        }
+        const long long value = negative ? -magnitude : magnitude;
+        if (overflow || value < std::numeric_limits<int>::min() ||
+            value > std::numeric_limits<int>::max()) {
+            return std::nullopt;
+        }
+        return static_cast<int>(value);
+    }
+
+    std::optional<CString> ReadToken() {
+        SkipWhitespace();
+        const size_t start = m_pos;
+        while (!AtEnd() && !IsWhitespace(Peek()) && Peek() != '\0') ++m_pos;
+        if (m_pos == start) return std::nullopt;
+        return CString(m_bytes.substr(start, m_pos - start));
+    }
+
+  private:
+    static constexpr long long kMaxMagnitude = 2147483648LL;
+
+    bool AtEnd() const { return m_pos >= m_bytes.size(); }
+    char Peek() const { return m_bytes[m_pos]; }
+    char Take() { return m_bytes[m_pos++]; }
+    void SkipWhitespace() {
+        while (!AtEnd() && IsWhitespace(Peek())) ++m_pos;
+    }
+
+    std::string_view m_bytes;
+    size_t m_pos = 0;
+};
+
+}  // namespace
+
+CSettings CSettings::Parse(std::string_view bytes) {
+    CSettings settings;
+    Cursor cursor(bytes);
+    for (int* number : {&settings.m_nPort, &settings.m_nFirstHost, &settings.m_nLastHost}) {
+        const std::optional<int> value = cursor.ReadNumber();
+        if (!value) return settings;
+        *number = *value;
+        ++settings.m_nValuesRead;
+    }
+    if (const std::optional<CString> subnet = cursor.ReadToken()) {
+        settings.m_strSubnet = *subnet;
+        ++settings.m_nValuesRead;
+    }
+    return settings;
+}
+
+BOOL CSettings::Load(const char* fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) return FALSE;
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    *this = Parse(bytes);
+    return TRUE;
+}

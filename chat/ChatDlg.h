@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Dialog.h"
+#include "platform/RichEditCtrl.h"
+
+class CClientSocket;
+class CKestrovaDlg;
+
+// The chat window: a transcript, a one-line message box and Send, for talking
+// to one peer over the connection it is linked to. Titled with the peer's
+// address; it stays open when the connection goes and deletes itself when
+// the user closes it.
+class CChatDlg : public CDialog {
+  public:
+    static constexpr int kMaxMessageChars = 4095;
+
+    explicit CChatDlg(CKestrovaDlg& contacts);
+
+    BOOL OnInitDialog() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    BOOL OnCommand(UINT nID, UINT nCode) override;
+    void OnCancel() override;
+    void OnBnClickedSend();
+
+    CRichEditCtrl& Transcript();
+
+    // The connection this window talks over, or null; it links back.
+    CClientSocket* m_pSocket = nullptr;
+    CString m_strMessage;
+
+  protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+  private:
+    CKestrovaDlg& m_contacts;
+};

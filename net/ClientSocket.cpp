@@ -1,0 +1,73 @@
+#include "net/ClientSocket.h"
+
+#include "chat/ChatDlg.h"
+#include "chat/TranscriptEntry.h"
+#include "ui/KestrovaDlg.h"
+
+void CClientSocket::SendText(const CString& text) {
+    m_unsent.append(text.c_str(), text.size() + 1);
+    if (m_unsent.size() == text.size() + 1) SendPending();
+}
+
+void CClientSocket::SendPending() {
+    while (!m_unsent.empty()) {
+        const int sent = Send(m_unsent.data(), static_cast<int>(m_unsent.size()));
+        // A failed send other than a full buffer means the connection is
+        // going; its close follows and takes the rest with it.
+        if (sent <= 0) return;
+        m_unsent.erase(0, static_cast<size_t>(sent));
+    }
+}
+
+CString CClientSocket::PeerAddress() const {
+    if (m_strPeerAddress.empty()) {
+        UINT port = 0;
+        GetPeerName(m_strPeerAddress, port);
+    }
+    return m_strPeerAddress;
+}
+
+void CClientSocket::OnConnect(int nErrorCode) {
+    m_contacts.Contacts().ConnectEnded(this);
+    if (nErrorCode != 0) {
+        delete this;
+        return;
+    }
+    m_contacts.AddClient(this);
+}
+
+void CClientSocket::OnReceive(int /*nErrorCode*/) {
+    char buffer[CMessageFramer::kMaxMessageBytes];
+    const int received = Receive(buffer, sizeof buffer);
+    if (received <= 0) return;
+    ShowMessages(m_framer.Feed(buffer, static_cast<size_t>(received)));
+}
+
+void CClientSocket::OnSend(int /*nErrorCode*/) {
+    SendPending();
+}
+
+// Every message becomes one entry; one read plays the message sound once,
+// however many messages it completed.
+void CClientSocket::ShowMessages(const std::vector<CString>& messages) {
+    if (messages.empty()) return;
+    if (m_pChatDlg == nullptr) m_contacts.OpenChat(this);
+    if (m_pChatDlg == nullptr) return;
+    const CString peerAddress = PeerAddress();
+    CRichEditCtrl& transcript = m_pChatDlg->Transcript();
+    for (size_t i = 0; i + 1 < messages.size(); ++i) {
+        AppendEntry(transcript, peerAddress, 0, messages[i]);
+    }
+    ShowIncoming(transcript, peerAddress, messages.back());
+}
+
+void CClientSocket::OnClose(int /*nErrorCode*/) {
+    ShowMessages(m_framer.Flush());
+    Close();
+    if (m_pChatDlg != nullptr) {
+        m_pChatDlg->GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
+        m_pChatDlg->m_pSocket = nullptr;
+        m_pChatDlg = nullptr;
+    }
+    m_contacts.RemoveClient(this);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "net/MessageFramer.h"
+#include "platform/AsyncSocket.h"
+
+class CChatDlg;
+class CKestrovaDlg;
+
+// One TCP connection to one peer, outgoing (started by the scan) or incoming
+// (taken by the listening endpoint). A message on the wire is its text bytes
+// and one NUL; nothing else travels. The connection lists itself with the
+// contact window when it is established and takes itself out when it closes.
+class CClientSocket : public CAsyncSocket {
+  public:
+    explicit CClientSocket(CKestrovaDlg& contacts) : m_contacts(contacts) {}
+
+    // Sends one message: the text and its NUL. What the socket does not take
+    // now waits on the connection and goes out, in order, when it can.
+    void SendText(const CString& text);
+    // The dotted address of the remote end; empty when it cannot be read.
+    // Kept once read, so a connection that was reset still shows its peer.
+    CString PeerAddress() const;
+
+    // The chat window linked to this connection, or null; the window links back.
+    CChatDlg* m_pChatDlg = nullptr;
+
+  protected:
+    void OnConnect(int nErrorCode) override;
+    void OnReceive(int nErrorCode) override;
+    void OnSend(int nErrorCode) override;
+    void OnClose(int nErrorCode) override;
+
+  private:
+    void ShowMessages(const std::vector<CString>& messages);
+    void SendPending();
+
+    CKestrovaDlg& m_contacts;
+    CMessageFramer m_framer;
+    CString m_unsent;
+    mutable CString m_strPeerAddress;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <list>
+
+class CChatRegistry;
+class CClientSocket;
+class CWnd;
+
+// The live connections, oldest first, each once, and their mirror in the
+// contact window's list box: line i is the connection at position i. The
+// registry owns the connections listed in it.
+class CContactRegistry {
+  public:
+    CContactRegistry(CWnd& contactWindow, CChatRegistry& chats);
+    ~CContactRegistry();
+    CContactRegistry(const CContactRegistry&) = delete;
+    CContactRegistry& operator=(const CContactRegistry&) = delete;
+
+    // Keeps an outgoing connection whose connect is under way, so that it
+    // goes with the registry should its outcome never arrive.
+    void AddConnecting(CClientSocket* connection);
+    // Its connect has ended; from now on it is listed or deleted.
+    void ConnectEnded(CClientSocket* connection);
+    // Lists a connection that has just been established.
+    void AddClient(CClientSocket* connection);
+    // Takes a closed connection out and deletes it, listed or not.
+    void RemoveClient(CClientSocket* connection);
+    void RefreshContacts();
+    // The connection behind a list-box line; null for -1 or past the end.
+    CClientSocket* ConnectionAt(int index) const;
+
+    const std::list<CClientSocket*>& Clients() const { return m_clients; }
+
+  private:
+    CWnd& m_contactWindow;
+    CChatRegistry& m_chats;
+    std::list<CClientSocket*> m_clients;
+    std::list<CClientSocket*> m_connecting;
+};

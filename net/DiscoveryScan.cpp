@@ -1,0 +1,43 @@
+#include "net/DiscoveryScan.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/Settings.h"
+#include "net/ClientSocket.h"
+#include "ui/KestrovaDlg.h"
+
+CDiscoveryScan::CDiscoveryScan(CKestrovaDlg& contacts, const CSettings& settings,
+                               const CString& bindAddress, std::optional<int> ownHostNumber)
+    : m_contacts(contacts),
+      m_settings(settings),
+      m_strBindAddress(bindAddress),
+      m_ownHostNumber(ownHostNumber) {}
+
+void CDiscoveryScan::Run() {
+    const int first = std::max(m_settings.m_nFirstHost, kLowestHostNumber);
+    const int last = std::min(m_settings.m_nLastHost, kHighestHostNumber);
+    for (int hostNumber = first; hostNumber <= last; ++hostNumber) {
+        if (hostNumber == m_ownHostNumber) continue;
+        if (!StartConnect(hostNumber)) return;
+    }
+}
+
+BOOL CDiscoveryScan::StartConnect(int hostNumber) {
+    auto* connection = new CClientSocket(m_contacts);
+    const char* bindAddress = m_strBindAddress.empty() ? nullptr : m_strBindAddress.c_str();
+    if (!connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, bindAddress)) {
+        delete connection;
+        AfxMessageBox("Failed to create a client socket, will not ping the rest", MB_OK);
+        return FALSE;
+    }
+    const CString target = m_settings.m_strSubnet + std::to_string(hostNumber);
+    if (!connection->Connect(target, static_cast<UINT>(m_settings.m_nPort)) &&
+        CAsyncSocket::GetLastError() != WSAEWOULDBLOCK) {
+        AfxMessageBox("Failed to init connect for certain client socket", MB_OK);
+        delete connection;
+        return TRUE;
+    }
+    m_contacts.Contacts().AddConnecting(connection);
+    return TRUE;
+}

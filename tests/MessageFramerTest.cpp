@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/MessageFramer.h"
+
+namespace {
+
+struct FramingCase {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<std::vector<std::string>> messagesPerRead;
+    std::vector<std::string> atClose;
+};
+
+std::string Bytes(const char* text, size_t length) {
+    return std::string(text, length);
+}
+
+class MessageFramerTest : public testing::TestWithParam<FramingCase> {};
+
+TEST_P(MessageFramerTest, EveryNulEndsOneMessageInOrder) {
+    const FramingCase& c = GetParam();
+    CMessageFramer framer;
+    ASSERT_EQ(c.reads.size(), c.messagesPerRead.size());
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+        EXPECT_EQ(framer.Feed(c.reads[i].data(), c.reads[i].size()), c.messagesPerRead[i])
+            << "read " << i;
+    }
+    EXPECT_EQ(framer.Flush(), c.atClose);
+    EXPECT_TRUE(framer.Flush().empty());
+}
+
+const std::string k4096(4096, 'x');
+const std::string k4095(4095, 'y');
+
+const FramingCase kCases[] = {
+    {"OneMessage", {Bytes("hello\0", 6)}, {{"hello"}}, {}},
+    {"TwoMessagesInOneRead", {Bytes("one\0two\0", 8)}, {{"one", "two"}}, {}},
+    {"MessageSplitOverReads", {"hel", "l", Bytes("o\0", 2)}, {{}, {}, {"hello"}}, {}},
+    {"LoneNulIsAnEmptyMessage", {Bytes("\0", 1)}, {{""}}, {}},
+    {"NulStorm", {Bytes("\0\0\0", 3)}, {{"", "", ""}}, {}},
+    {"SplitInsideSecondMessage", {Bytes("a\0b", 3), Bytes("c\0", 2)}, {{"a"}, {"bc"}}, {}},
+    {"FullLengthMessage", {k4095 + '\0'}, {{k4095}}, {}},
+    {"4096BytesWithoutNul", {k4096}, {{k4096}}, {}},
+    {"4096BytesWithoutNulOverReads",
+     {k4096.substr(0, 1000), k4096.substr(1000)},
+     {{}, {k4096}},
+     {}},
+    {"OverlongRunIsCutEvery4096", {k4096 + "ab" + '\0'}, {{k4096, "ab"}}, {}},
+    {"PendingAtCloseIsShown", {Bytes("done\0part", 9)}, {{"done"}}, {"part"}},
+    {"NothingPendingAtClose", {Bytes("done\0", 5)}, {{"done"}}, {}},
+    {"HighBytesPassUnchanged", {Bytes("\xC3\xA9\xFF\0", 4)}, {{"\xC3\xA9\xFF"}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, MessageFramerTest, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

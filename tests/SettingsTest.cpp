@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/Settings.h"
+
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    std::string bytes;
+    int valuesRead;
+    int port;
+    int firstHost;
+    int lastHost;
+    const char* subnet;
+};
+
+class SettingsParseTest : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsParseTest, ReadsValuesInOrderUntilTheFirstFailure) {
+    const SettingsCase& c = GetParam();
+    const CSettings settings = CSettings::Parse(c.bytes);
+    EXPECT_EQ(settings.m_nValuesRead, c.valuesRead);
+    if (c.valuesRead >= 1) EXPECT_EQ(settings.m_nPort, c.port);
+    if (c.valuesRead >= 2) EXPECT_EQ(settings.m_nFirstHost, c.firstHost);
+    if (c.valuesRead >= 3) EXPECT_EQ(settings.m_nLastHost, c.lastHost);
+    EXPECT_EQ(settings.m_strSubnet, c.subnet);
+}
+
+const SettingsCase kCases[] = {
+    {"ThreeLines", "8765\n1 254\n192.168.1.\n", 4, 8765, 1, 254, "192.168.1."},
+    {"OneLine", "8765 1 254 192.168.1.", 4, 8765, 1, 254, "192.168.1."},
+    {"BlankLinesAndLeadingSpaces", "\n\n   \t8765\n\n 1\n254\n  192.168.1.", 4, 8765, 1, 254,
+     "192.168.1."},
+    {"CrLfLineEnds", "8765\r\n1\r\n254\r\n10.0.0.\r\n", 4, 8765, 1, 254, "10.0.0."},
+    {"PlusSignAndLeadingZeros", "+8765 0100 -007 p", 4, 8765, 100, -7, "p"},
+    {"HexIsNotAPrefix", "0x10 1 2 p", 1, 0, 0, 0, ""},
+    {"LettersAfterDigits", "8765abc 1 2 p", 1, 8765, 0, 0, ""},
+    {"SignAlone", "+ 1 2 p", 0, 0, 0, 0, ""},
+    {"AboveInt32", "2147483648 1 2 p", 0, 0, 0, 0, ""},
+    {"FarAboveInt32", "99999999999999999999999 1 2 p", 0, 0, 0, 0, ""},
+    {"Int32Bounds", "-2147483648 2147483647 0 p", 4, -2147483647 - 1, 2147483647, 0, "p"},
+    {"BelowInt32", "1 -2147483649 0 p", 1, 1, 0, 0, ""},
+    {"OnlyThreeNumbers", "8765 1 254\n", 3, 8765, 1, 254, ""},
+    {"Empty", "", 0, 0, 0, 0, ""},
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "8765 1 254 p",
+     0, 0, 0, 0, ""},
+    {"LeadingLetter", "port 8765 1 254 p", 0, 0, 0, 0, ""},
+    {"TextAfterPrefixIgnored", "8765 1 254 192.168.1. trailing\nmore lines\n", 4, 8765, 1, 254,
+     "192.168.1."},
+    {"NulEndsPrefix", std::string("8765 1 254 192.168\0.1.", 22), 4, 8765, 1, 254, "192.168"},
+    {"NulWherePrefixBegins", std::string("8765 1 254 \0abc", 15), 3, 8765, 1, 254, ""},
+    {"SixteenCharacterPrefix", "1 2 3 abcdefghijklmnop", 4, 1, 2, 3, "abcdefghijklmnop"},
+    {"VerticalTabAndFormFeed", "1\v2\f3 p", 4, 1, 2, 3, "p"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Grammar, SettingsParseTest, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsTest, PrefixLongerThanSixteenIsKeptWholeAndFlagged) {
+    const CSettings settings = CSettings::Parse("1 2 3 abcdefghijklmnopq");
+    EXPECT_TRUE(settings.IsComplete());
+    EXPECT_EQ(settings.m_strSubnet, "abcdefghijklmnopq");
+    EXPECT_TRUE(settings.IsSubnetTooLong());
+    EXPECT_FALSE(CSettings::Parse("1 2 3 abcdefghijklmnop").IsSubnetTooLong());
+}
+
+TEST(SettingsTest, CompleteOnlyWithAllFourValues) {
+    EXPECT_TRUE(CSettings::Parse("8765 1 254 x").IsComplete());
+    EXPECT_FALSE(CSettings::Parse("8765 1 254").IsComplete());
+}
+
+TEST(SettingsTest, LoadReadsTheFileAndFailsWhenItIsMissing) {
+    const std::string path = testing::TempDir() + "settings-load-test.Kestrova";
+    std::remove(path.c_str());
+    CSettings settings;
+    EXPECT_FALSE(settings.Load(path.c_str()));
+    std::ofstream(path) << "8765\n1 254\n192.168.1.\n";
+    ASSERT_TRUE(settings.Load(path.c_str()));
+    EXPECT_EQ(settings.m_nPort, 8765);
+    EXPECT_EQ(settings.m_strSubnet, "192.168.1.");
+    std::remove(path.c_str());
+}
+
+}  // namespace
