@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "chat/ChatDlg.h"
+#include "net/ClientSocket.h"
+#include "res/Resource.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/Instances.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Several instances in one process, each on a loopback address of its own,
+// all scanning 127.0.0.2 to 127.0.0.4 on one port.
+class PeersTest : public testing::Test {
+  protected:
+    PeersTest() : m_settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n") {}
+
+    std::unique_ptr<Instance> Start(const char* address) {
+        return std::make_unique<Instance>(address);
+    }
+
+    // Starts an instance and waits until its scan has run.
+    std::unique_ptr<Instance> StartAndScan(const char* address) {
+        auto instance = Start(address);
+        EXPECT_TRUE(RunEventsUntil([&] { return !instance->Dlg().IsWindowVisible(); }));
+        return instance;
+    }
+
+    static bool Lists(Instance& instance, std::vector<CString> lines) {
+        return instance.ContactLines() == lines;
+    }
+
+    Recorder m_recorder;
+    SettingsDirectory m_settings;
+};
+
+TEST_F(PeersTest, ThreeInstancesFindEachOtherThroughTheirScans) {
+    auto a = StartAndScan("127.0.0.2");
+    auto b = StartAndScan("127.0.0.3");
+    auto c = StartAndScan("127.0.0.4");
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return Lists(*a, {"127.0.0.3", "127.0.0.4"}) && Lists(*b, {"127.0.0.2", "127.0.0.4"}) &&
+               Lists(*c, {"127.0.0.2", "127.0.0.3"});
+    }));
+    RunEventsFor(milliseconds(300));
+    EXPECT_EQ(a->ContactLines().size(), 2u);
+    EXPECT_EQ(m_recorder.Count("newClient.wav"), 6);
+    EXPECT_TRUE(m_recorder.messageBoxes.empty());
+}
+
+TEST_F(PeersTest, InstancesStartedTogetherListEachOtherTwice) {
+    auto a = Start("127.0.0.2");
+    auto b = Start("127.0.0.3");
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return Lists(*a, {"127.0.0.3", "127.0.0.3"}) && Lists(*b, {"127.0.0.2", "127.0.0.2"});
+    }));
+}
+
+TEST_F(PeersTest, MessageOpensAChatWindowOnTheOtherSideAndTheReplyComesBack) {
+    auto a = StartAndScan("127.0.0.2");
+    auto b = StartAndScan("127.0.0.3");
+    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
+
+    a->DoubleClickLine(0);
+    CChatDlg* chatInA = a->ChatTitled("127.0.0.3");
+    ASSERT_NE(chatInA, nullptr);
+    Instance::TypeAndSend(*chatInA, "hello from a");
+
+    ASSERT_TRUE(RunEventsUntil([&] { return b->ChatTitled("127.0.0.2") != nullptr; }));
+    CChatDlg* chatInB = b->ChatTitled("127.0.0.2");
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return Instance::TranscriptText(*chatInB).find("hello from a") != CString::npos; }));
+    EXPECT_NE(Instance::TranscriptText(*chatInB).find("127.0.0.2 says:"), CString::npos);
+    EXPECT_TRUE(chatInB->IsWindowVisible());
+    EXPECT_EQ(m_recorder.Count("newMsg.wav"), 1);
+
+    Instance::TypeAndSend(*chatInB, "hello back");
+    EXPECT_TRUE(RunEventsUntil(
+        [&] { return Instance::TranscriptText(*chatInA).find("hello back") != CString::npos; }));
+    EXPECT_EQ(a->Dlg().Chats().Chats().size(), 1u);
+}
+
+TEST_F(PeersTest, PeerLeavingAndReturningRelinksTheSameWindow) {
+    auto a = StartAndScan("127.0.0.2");
+    auto b = StartAndScan("127.0.0.3");
+    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
+    a->DoubleClickLine(0);
+    CChatDlg* chat = a->ChatTitled("127.0.0.3");
+    ASSERT_NE(chat, nullptr);
+
+    b.reset();
+    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {}); }));
+    EXPECT_FALSE(chat->GetDlgItem(IDC_SEND)->IsWindowEnabled());
+    EXPECT_EQ(chat->m_pSocket, nullptr);
+    EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
+
+    b = StartAndScan("127.0.0.3");
+    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
+    EXPECT_EQ(a->ChatTitled("127.0.0.3"), chat);
+    EXPECT_EQ(a->Dlg().Chats().Chats().size(), 1u);
+    EXPECT_TRUE(chat->GetDlgItem(IDC_SEND)->IsWindowEnabled());
+    ASSERT_NE(chat->m_pSocket, nullptr);
+    EXPECT_EQ(chat->m_pSocket->m_pChatDlg, chat);
+}
+
+TEST_F(PeersTest, ClosingAChatWindowLeavesTheConnectionListed) {
+    auto a = StartAndScan("127.0.0.2");
+    auto b = StartAndScan("127.0.0.3");
+    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
+    a->DoubleClickLine(0);
+    CChatDlg* chat = a->ChatTitled("127.0.0.3");
+    ASSERT_NE(chat, nullptr);
+    CClientSocket* connection = chat->m_pSocket;
+
+    chat->OnCommand(IDCANCEL, BN_CLICKED);
+    RunEventsFor(milliseconds(50));
+    EXPECT_TRUE(a->Dlg().Chats().Chats().empty());
+    EXPECT_EQ(a->ContactLines(), std::vector<CString>{"127.0.0.3"});
+    EXPECT_EQ(connection->m_pChatDlg, nullptr);
+}
+
+TEST_F(PeersTest, DoubleClickWithNothingSelectedDoesNothing) {
+    auto a = StartAndScan("127.0.0.2");
+    auto b = StartAndScan("127.0.0.3");
+    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
+    a->DoubleClickLine(-1);
+    EXPECT_TRUE(a->Dlg().Chats().Chats().empty());
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AsyncSocket.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/Instances.h"
+
+// Runs in a network namespace of its own (see tests/CMakeLists.txt), so that
+// the lookup of a target that is not an address cannot reach any resolver.
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A plain listening socket that counts the connections made to it.
+class CountingListener {
+  public:
+    CountingListener(const std::string& address, int port) {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int on = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in sin{};
+        sin.sin_family = AF_INET;
+        sin.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, address.c_str(), &sin.sin_addr);
+        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin), 0) << address;
+        listen(m_fd, 16);
+    }
+    ~CountingListener() {
+        for (int fd : m_accepted) close(fd);
+        close(m_fd);
+    }
+    CountingListener(const CountingListener&) = delete;
+    CountingListener& operator=(const CountingListener&) = delete;
+
+    int Accepted() {
+        for (int fd; (fd = accept(m_fd, nullptr, nullptr)) >= 0;) m_accepted.push_back(fd);
+        return static_cast<int>(m_accepted.size());
+    }
+
+  private:
+    int m_fd = -1;
+    std::vector<int> m_accepted;
+};
+
+class ScanTest : public testing::Test {
+  protected:
+    void Configure(const std::string& rangeAndPrefix) {
+        m_directory = std::make_unique<SettingsDirectory>(std::to_string(m_port) + " " +
+                                                          rangeAndPrefix + "\n");
+    }
+    void Listen(std::initializer_list<const char*> addresses) {
+        for (const char* address : addresses) {
+            m_listeners.push_back(std::make_unique<CountingListener>(address, m_port));
+        }
+    }
+    std::unique_ptr<Instance> StartAndScan() {
+        auto instance = std::make_unique<Instance>("127.0.0.2");
+        EXPECT_TRUE(RunEventsUntil([&] { return !instance->Dlg().IsWindowVisible(); }));
+        return instance;
+    }
+    std::vector<int> AcceptedCounts() {
+        std::vector<int> counts;
+        for (auto& listener : m_listeners) counts.push_back(listener->Accepted());
+        return counts;
+    }
+
+    const int m_port = FreeLoopbackPort();
+    Recorder m_recorder;
+    std::unique_ptr<SettingsDirectory> m_directory;
+    std::vector<std::unique_ptr<CountingListener>> m_listeners;
+};
+
+TEST_F(ScanTest, ConnectsToEveryHostOfTheRangeOnceAndNeverAgain) {
+    Configure("10 11 127.0.0.");
+    Listen({"127.0.0.10", "127.0.0.11"});
+    auto instance = StartAndScan();
+    EXPECT_TRUE(RunEventsUntil([&] { return AcceptedCounts() == std::vector<int>{1, 1}; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return instance->ContactLines().size() == 2; }));
+    RunEventsFor(milliseconds(2200));
+    EXPECT_EQ(AcceptedCounts(), (std::vector<int>{1, 1}));
+    EXPECT_TRUE(m_recorder.messageBoxes.empty());
+}
+
+TEST_F(ScanTest, EmptyRangeTriesNothing) {
+    Configure("11 10 127.0.0.");
+    Listen({"127.0.0.10", "127.0.0.11"});
+    auto instance = StartAndScan();
+    RunEventsFor(milliseconds(300));
+    EXPECT_EQ(AcceptedCounts(), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(m_recorder.messageBoxes.empty());
+}
+
+TEST_F(ScanTest, RangeOfOnlyTheOwnHostNumberTriesNothing) {
+    Configure("2 2 127.0.0.");
+    auto instance = StartAndScan();
+    RunEventsFor(milliseconds(300));
+    EXPECT_TRUE(instance->ContactLines().empty());
+    EXPECT_TRUE(m_recorder.sounds.empty());
+}
+
+TEST_F(ScanTest, UnresolvableTargetIsReportedOnceAndTheScanGoesOn) {
+    // Targets: "127.0.0.1-1" (not an address, no such host), "127.0.0.10", "127.0.0.11".
+    Configure("-1 1 127.0.0.1");
+    Listen({"127.0.0.10", "127.0.0.11"});
+    auto instance = StartAndScan();
+    EXPECT_TRUE(RunEventsUntil([&] { return AcceptedCounts() == std::vector<int>{1, 1}; }));
+    EXPECT_EQ(m_recorder.messageBoxes,
+              std::vector<CString>{"Failed to init connect for certain client socket"});
+}
+
+TEST_F(ScanTest, SocketThatCannotBeCreatedStopsTheScanWhileEarlierConnectsGoOn) {
+    Configure("10 14 127.0.0.");
+    Listen({"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14"});
+    CAsyncSocket::FailCreateAfterForTesting(2);
+    auto instance = StartAndScan();
+    CAsyncSocket::FailCreateAfterForTesting(-1);
+    EXPECT_EQ(m_recorder.messageBoxes,
+              std::vector<CString>{"Failed to create a client socket, will not ping the rest"});
+    EXPECT_TRUE(RunEventsUntil([&] { return instance->ContactLines().size() == 2; }));
+    RunEventsFor(milliseconds(200));
+    EXPECT_EQ(AcceptedCounts(), (std::vector<int>{1, 1, 0, 0, 0}));
+    EXPECT_EQ(instance->ContactLines(), (std::vector<CString>{"127.0.0.10", "127.0.0.11"}));
+}
+
+}  // namespace
