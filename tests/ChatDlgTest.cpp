@@ -1,0 +1,165 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QRect>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "chat/ChatDlg.h"
+#include "net/ClientSocket.h"
+#include "platform/Button.h"
+#include "platform/Edit.h"
+#include "res/Resource.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/Instances.h"
+#include "ui/KestrovaDlg.h"
+
+namespace {
+
+// A chat window linked to a real connection whose far end is a plain socket
+// the test reads from.
+class ChatDlgTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sin{};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof sin;
+        ASSERT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&sin), length), 0);
+        listen(m_listener, 1);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&sin), &length);
+
+        m_connection = new CClientSocket(m_contacts);
+        ASSERT_TRUE(m_connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1"));
+        m_connection->Connect("127.0.0.1", ntohs(sin.sin_port));
+        m_contacts.Contacts().AddConnecting(m_connection);
+        m_peer = accept(m_listener, nullptr, nullptr);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().size() == 1; }));
+        m_contacts.OpenChat(m_connection);
+        m_chat = m_connection->m_pChatDlg;
+        ASSERT_NE(m_chat, nullptr);
+    }
+    void TearDown() override {
+        close(m_peer);
+        close(m_listener);
+    }
+
+    // Reads what the peer has received so far.
+    std::string PeerReceived(size_t expected) {
+        std::string bytes;
+        RunEventsUntil([&] {
+            char buffer[65536];
+            const ssize_t n = recv(m_peer, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
+            return bytes.size() >= expected;
+        });
+        return bytes;
+    }
+    CString MessageBoxText() {
+        CString text;
+        m_chat->GetDlgItem(IDC_MESSAGE)->GetWindowText(text);
+        return text;
+    }
+    QRect Geometry(int id) { return m_chat->GetDlgItem(id)->GetSafeHwnd()->geometry(); }
+
+    Recorder m_recorder;
+    CKestrovaDlg m_contacts;
+    CClientSocket* m_connection = nullptr;
+    CChatDlg* m_chat = nullptr;
+    int m_listener = -1;
+    int m_peer = -1;
+};
+
+TEST_F(ChatDlgTest, OpensTitledWithThePeerAddressAndShown) {
+    CString title;
+    m_chat->GetWindowText(title);
+    EXPECT_EQ(title, "127.0.0.1");
+    EXPECT_TRUE(m_chat->IsWindowVisible());
+    EXPECT_EQ(m_chat->m_pSocket, m_connection);
+}
+
+TEST_F(ChatDlgTest, EmptyBoxSendsOneNulAndAppendsAnEntryWithEmptyText) {
+    Instance::TypeAndSend(*m_chat, "");
+    EXPECT_EQ(PeerReceived(1), std::string(1, '\0'));
+    EXPECT_NE(Instance::TranscriptText(*m_chat).find(" says:"), CString::npos);
+    EXPECT_EQ(MessageBoxText(), "");
+}
+
+TEST_F(ChatDlgTest, FullBoxGoesOutAs4096BytesAndTakesNoMore) {
+    const CString full(CChatDlg::kMaxMessageChars, 'k');
+    Instance::TypeAndSend(*m_chat, full + "overflow");
+    EXPECT_EQ(PeerReceived(4096), full + '\0');
+}
+
+TEST_F(ChatDlgTest, BoxIsClearedAfterTheOwnEntryHasBeenAppended) {
+    Instance::TypeAndSend(*m_chat, "first words");
+    EXPECT_EQ(PeerReceived(12), CString("first words") + '\0');
+    EXPECT_NE(Instance::TranscriptText(*m_chat).find("first words"), CString::npos);
+    EXPECT_NE(Instance::TranscriptText(*m_chat).find(AfxGetHostName() + " says:"), CString::npos);
+    EXPECT_EQ(MessageBoxText(), "");
+}
+
+TEST_F(ChatDlgTest, LaysOutControlsInClientPixels) {
+    struct LayoutCase {
+        int cx, cy;
+        QRect transcript;
+        QRect message;
+        QPoint send;
+    };
+    // Sizes the toolkit cannot take (below zero) are shown as zero.
+    const LayoutCase cases[] = {
+        {500, 220, QRect(7, 7, 486, 177), QRect(7, 190, 405, 22), QPoint(420, 190)},
+        {40, 30, QRect(7, 7, 56, 7), QRect(7, 20, 0, 22), QPoint(-10, 20)},
+    };
+    for (const LayoutCase& c : cases) {
+        m_chat->OnSize(SIZE_RESTORED, c.cx, c.cy);
+        EXPECT_EQ(Geometry(IDC_TRANSCRIPT), c.transcript) << c.cx << "x" << c.cy;
+        EXPECT_EQ(Geometry(IDC_MESSAGE), c.message) << c.cx << "x" << c.cy;
+        EXPECT_EQ(Geometry(IDC_SEND).topLeft(), c.send) << c.cx << "x" << c.cy;
+    }
+}
+
+TEST_F(ChatDlgTest, MinimisingMovesNothing) {
+    m_chat->OnSize(SIZE_RESTORED, 500, 220);
+    m_chat->OnSize(SIZE_MINIMIZED, 0, 0);
+    EXPECT_EQ(Geometry(IDC_TRANSCRIPT), QRect(7, 7, 486, 177));
+    EXPECT_EQ(Geometry(IDC_SEND).topLeft(), QPoint(420, 190));
+}
+
+enum class CloseBy { EscapeKey, CloseBox };
+
+class ChatDlgCloseTest : public ChatDlgTest, public testing::WithParamInterface<CloseBy> {};
+
+TEST_P(ChatDlgCloseTest, UnlinksAndRemovesTheWindowAndLeavesTheConnectionListed) {
+    QWidget* window = m_chat->GetSafeHwnd();
+    if (GetParam() == CloseBy::EscapeKey) {
+        QTest::keyClick(window, Qt::Key_Escape);
+    } else {
+        window->close();
+    }
+    RunEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(m_connection->m_pChatDlg, nullptr);
+    EXPECT_TRUE(m_contacts.Chats().Chats().empty());
+    EXPECT_EQ(m_contacts.Contacts().Clients().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChatDlgCloseTest,
+                         testing::Values(CloseBy::EscapeKey, CloseBy::CloseBox));
+
+TEST_F(ChatDlgTest, SendWithoutAConnectionDoesNothing) {
+    close(m_peer);
+    m_peer = -1;
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
+    EXPECT_EQ(m_chat->m_pSocket, nullptr);
+    EXPECT_FALSE(m_chat->GetDlgItem(IDC_SEND)->IsWindowEnabled());
+    m_chat->OnBnClickedSend();
+    EXPECT_EQ(Instance::TranscriptText(*m_chat).find(" says:"), CString::npos);
+}
+
+}  // namespace
