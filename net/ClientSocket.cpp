@@ -2,6 +2,7 @@
 
 #include "chat/ChatDlg.h"
 #include "chat/TranscriptEntry.h"
+#include "res/Resource.h"
 #include "ui/KestrovaDlg.h"
 
 void CClientSocket::SendText(const CString& text) {

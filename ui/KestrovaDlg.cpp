@@ -5,7 +5,7 @@
 #include "app/StartupFailure.h"
 #include "net/ClientSocket.h"
 #include "net/DiscoveryScan.h"
-#include "net/LocalAddress.h"
+#include "net/OwnAddress.h"
 #include "platform/ListBox.h"
 #include "res/Resource.h"
 
@@ -62,9 +62,9 @@ void CKestrovaDlg::OnTimer(UINT_PTR nIDEvent) {
 
 void CKestrovaDlg::RunScan() {
     const CString localAddress =
-        m_strLocalAddress.empty() ? CLocalAddress::Find(m_settings.m_strSubnet) : m_strLocalAddress;
+        m_strLocalAddress.empty() ? COwnAddress::Find(m_settings.m_strSubnet) : m_strLocalAddress;
     CDiscoveryScan scan(*this, m_settings, m_strLocalAddress,
-                        CLocalAddress::HostNumber(localAddress));
+                        COwnAddress::HostNumber(localAddress));
     scan.Run();
 }
 

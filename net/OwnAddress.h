@@ -9,7 +9,7 @@
 // not connect to itself. Host-name lookups on Linux often answer with a
 // loopback address (Debian maps the host name to 127.0.1.1), so the
 // addresses of the interfaces that are up come first.
-class CLocalAddress {
+class COwnAddress {
   public:
     // The own address for a subnet prefix; empty when there is none.
     static CString Find(const CString& subnetPrefix);

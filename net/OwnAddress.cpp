@@ -1,4 +1,4 @@
-#include "net/LocalAddress.h"
+#include "net/OwnAddress.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,13 +13,17 @@ bool IsLoopback(const CString& address) {
 
 }  // namespace
 
-CString CLocalAddress::Find(const CString& subnetPrefix) {
-    return Choose(subnetPrefix, AfxGetLocalIPv4Addresses(), AfxLookupHostIPv4(AfxGetHostName()));
+CString COwnAddress::Find(const CString& subnetPrefix) {
+    std::vector<CString> interfaceAddresses;
+    for (const CLocalAddress& local : AfxGetLocalIPv4Addresses()) {
+        interfaceAddresses.push_back(local.address);
+    }
+    return Choose(subnetPrefix, interfaceAddresses, AfxLookupHostIPv4(AfxGetHostName()));
 }
 
-CString CLocalAddress::Choose(const CString& subnetPrefix,
-                              const std::vector<CString>& interfaceAddresses,
-                              const CString& lookedUpAddress) {
+CString COwnAddress::Choose(const CString& subnetPrefix,
+                            const std::vector<CString>& interfaceAddresses,
+                            const CString& lookedUpAddress) {
     const auto onSubnet =
         std::find_if(interfaceAddresses.begin(), interfaceAddresses.end(),
                      [&](const CString& address) { return address.rfind(subnetPrefix, 0) == 0; });
@@ -31,7 +35,7 @@ CString CLocalAddress::Choose(const CString& subnetPrefix,
     return notLoopback != interfaceAddresses.end() ? *notLoopback : CString();
 }
 
-std::optional<int> CLocalAddress::HostNumber(const CString& address) {
+std::optional<int> COwnAddress::HostNumber(const CString& address) {
     if (address.empty()) return std::nullopt;
     const size_t dot = address.rfind('.');
     const CString last = dot == CString::npos ? address : address.substr(dot + 1);

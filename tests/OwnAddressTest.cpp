@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "net/LocalAddress.h"
+#include "net/OwnAddress.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ struct ChoiceCase {
     const char* expected;
 };
 
-class LocalAddressChoiceTest : public testing::TestWithParam<ChoiceCase> {};
+class OwnAddressChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(LocalAddressChoiceTest, PrefersTheInterfaceOnTheScannedSubnet) {
+TEST_P(OwnAddressChoiceTest, PrefersTheInterfaceOnTheScannedSubnet) {
     const ChoiceCase& c = GetParam();
-    EXPECT_EQ(CLocalAddress::Choose(c.prefix, c.interfaces, c.lookedUp), c.expected);
+    EXPECT_EQ(COwnAddress::Choose(c.prefix, c.interfaces, c.lookedUp), c.expected);
 }
 
 const ChoiceCase kChoices[] = {
@@ -45,15 +45,15 @@ const ChoiceCase kChoices[] = {
     {"WholePrefixMustMatch", "192.168.1.", {"192.168.10.5", "192.168.1.7"}, "", "192.168.1.7"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Choices, LocalAddressChoiceTest, testing::ValuesIn(kChoices),
+INSTANTIATE_TEST_SUITE_P(Choices, OwnAddressChoiceTest, testing::ValuesIn(kChoices),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LocalAddressTest, HostNumberIsTheNumberAfterTheLastDot) {
-    EXPECT_EQ(CLocalAddress::HostNumber("192.168.1.5"), 5);
-    EXPECT_EQ(CLocalAddress::HostNumber("10.0.0.254"), 254);
-    EXPECT_EQ(CLocalAddress::HostNumber("7"), 7);
-    EXPECT_EQ(CLocalAddress::HostNumber("host."), 0);
-    EXPECT_EQ(CLocalAddress::HostNumber(""), std::nullopt);
+TEST(OwnAddressTest, HostNumberIsTheNumberAfterTheLastDot) {
+    EXPECT_EQ(COwnAddress::HostNumber("192.168.1.5"), 5);
+    EXPECT_EQ(COwnAddress::HostNumber("10.0.0.254"), 254);
+    EXPECT_EQ(COwnAddress::HostNumber("7"), 7);
+    EXPECT_EQ(COwnAddress::HostNumber("host."), 0);
+    EXPECT_EQ(COwnAddress::HostNumber(""), std::nullopt);
 }
 
 }  // namespace
