@@ -4,9 +4,12 @@
 
 #include "platform/Afx.h"
 
+// SOCK_STREAM is the system's own, so that code which also uses the system's
+// socket calls (tests, the layer itself) sees one definition.
+#include <sys/socket.h>
+
 class QSocketNotifier;
 
-inline constexpr int SOCK_STREAM = 1;
 inline constexpr int SOCKET_ERROR = -1;
 
 // Events a socket reports; the program always asks for all of them.
@@ -19,15 +22,35 @@ inline constexpr long FD_CLOSE = 0x20;
 inline constexpr long FD_ALL_EVENTS = 0x3F;
 
 // Error codes, as GetLastError reports them.
-inline constexpr int WSAEWOULDBLOCK = 10035;
+inline constexpr int WSAEINTR = 10004;
+inline constexpr int WSAEACCES = 10013;
+inline constexpr int WSAEFAULT = 10014;
 inline constexpr int WSAEINVAL = 10022;
 inline constexpr int WSAEMFILE = 10024;
+inline constexpr int WSAEWOULDBLOCK = 10035;
+inline constexpr int WSAEINPROGRESS = 10036;
+inline constexpr int WSAEALREADY = 10037;
+inline constexpr int WSAENOTSOCK = 10038;
+inline constexpr int WSAEMSGSIZE = 10040;
+inline constexpr int WSAEOPNOTSUPP = 10045;
+inline constexpr int WSAEAFNOSUPPORT = 10047;
 inline constexpr int WSAEADDRINUSE = 10048;
-inline constexpr int WSAECONNRESET = 10054;
-inline constexpr int WSAECONNREFUSED = 10061;
+inline constexpr int WSAEADDRNOTAVAIL = 10049;
+inline constexpr int WSAENETDOWN = 10050;
 inline constexpr int WSAENETUNREACH = 10051;
-inline constexpr int WSAEHOSTUNREACH = 10065;
+inline constexpr int WSAENETRESET = 10052;
+inline constexpr int WSAECONNABORTED = 10053;
+inline constexpr int WSAECONNRESET = 10054;
+inline constexpr int WSAENOBUFS = 10055;
+inline constexpr int WSAEISCONN = 10056;
+inline constexpr int WSAENOTCONN = 10057;
+inline constexpr int WSAESHUTDOWN = 10058;
 inline constexpr int WSAETIMEDOUT = 10060;
+inline constexpr int WSAECONNREFUSED = 10061;
+inline constexpr int WSAEHOSTDOWN = 10064;
+inline constexpr int WSAEHOSTUNREACH = 10065;
+// A system error that has no code of its own above.
+inline constexpr int WSASYSCALLFAILURE = 10107;
 
 // A non-blocking IPv4 TCP socket whose readiness arrives as virtual handlers
 // on the user-interface thread:
@@ -37,6 +60,10 @@ inline constexpr int WSAETIMEDOUT = 10060;
 //   OnSend     the socket can take bytes again after a send it took in part;
 //   OnClose    the peer closed or reset the connection, once, after every
 //              byte that arrived before the close went to OnReceive.
+// Each handler is called only for the events of the mask given to Create.
+// Read and accept notifications pause after an OnReceive or OnAccept that
+// did not call Receive or Accept, until the next such call: a handler that
+// leaves its data alone is not called again and again for it.
 // A handler may Close or delete its own object; the layer touches nothing of
 // it afterwards. After Close no event reaches the object, not even one that
 // was already due.
@@ -50,17 +77,22 @@ public:
     // Creates the socket and binds it to the port's low 16 bits (0: any) on
     // every local address, or on lpszSocketAddress when one is given.
     // SO_REUSEADDR lets a restarted instance bind over TIME_WAIT; a second
-    // listener on the port is still refused.
+    // listener on the port is still refused. A failed bind closes the socket.
     BOOL Create(UINT nSocketPort = 0, int nSocketType = SOCK_STREAM, long lEvent = FD_ALL_EVENTS,
                 const char* lpszSocketAddress = nullptr);
     BOOL Listen(int nConnectionBacklog = 5);
     // A dotted address, or a host name looked up (blocking, IPv4, first
-    // address). FALSE with WSAEWOULDBLOCK: under way, the outcome arrives
-    // once as OnConnect, also when it is known at once.
+    // address); an unknown name fails with WSAEINVAL. FALSE with
+    // WSAEWOULDBLOCK: under way, the outcome arrives once as OnConnect from
+    // the event loop, also when it is known at once.
     BOOL Connect(const CString& hostAddress, UINT nHostPort);
     // Hands the waiting connection to rConnectedSocket, which gets its events
-    // without a registration of its own.
+    // without a registration of its own. Out of descriptors, the waiting
+    // connection is dropped (a reserve descriptor makes room for that) and
+    // the call fails with WSAEMFILE.
     virtual BOOL Accept(CAsyncSocket& rConnectedSocket);
+    // Bytes read; 0 when the peer has closed; SOCKET_ERROR with
+    // WSAEWOULDBLOCK when nothing is there.
     int Receive(void* lpBuf, int nBufLen, int nFlags = 0);
     // Never raises SIGPIPE. Takes what the socket takes; when that is not all,
     // OnSend follows once the socket can take more.
@@ -72,6 +104,10 @@ public:
     // The error of the last failed call on this thread.
     static int GetLastError();
 
+    // Test seam: after nCreates more successful calls, Create fails with
+    // WSAEMFILE until this is called again; -1 turns the failure off.
+    static void FailCreateAfterForTesting(int nCreates);
+
     int m_hSocket = -1;
 
 protected:
@@ -82,6 +118,8 @@ protected:
     virtual void OnClose(int nErrorCode);
 
 private:
+    void Attach(int hSocket, long lEvent);
+
     struct Notifiers;
     std::unique_ptr<Notifiers> m_notifiers;
     friend struct Notifiers;

@@ -24,9 +24,15 @@ TEST_P(SettingsParseTest, ReadsValuesInOrderUntilTheFirstFailure) {
     const SettingsCase& c = GetParam();
     const CSettings settings = CSettings::Parse(c.bytes);
     EXPECT_EQ(settings.m_nValuesRead, c.valuesRead);
-    if (c.valuesRead >= 1) EXPECT_EQ(settings.m_nPort, c.port);
-    if (c.valuesRead >= 2) EXPECT_EQ(settings.m_nFirstHost, c.firstHost);
-    if (c.valuesRead >= 3) EXPECT_EQ(settings.m_nLastHost, c.lastHost);
+    if (c.valuesRead >= 1) {
+        EXPECT_EQ(settings.m_nPort, c.port);
+    }
+    if (c.valuesRead >= 2) {
+        EXPECT_EQ(settings.m_nFirstHost, c.firstHost);
+    }
+    if (c.valuesRead >= 3) {
+        EXPECT_EQ(settings.m_nLastHost, c.lastHost);
+    }
     EXPECT_EQ(settings.m_strSubnet, c.subnet);
 }
 
