@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct FramingCase {
     std::vector<std::vector<std::string>> messagesPerRead;
     std::vector<std::string> atClose;
 };
+
+void PrintTo(const FramingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Bytes(const char* text, size_t length) {
     return std::string(text, length);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct ChoiceCase {
     const char* lookedUp;
     const char* expected;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OwnAddressChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 

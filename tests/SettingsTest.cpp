@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "app/Settings.h"
@@ -17,6 +18,10 @@ struct SettingsCase {
     int lastHost;
     const char* subnet;
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SettingsParseTest : public testing::TestWithParam<SettingsCase> {};
 
