@@ -68,7 +68,7 @@ inline constexpr int WSASYSCALLFAILURE = 10107;
 // it afterwards. After Close no event reaches the object, not even one that
 // was already due.
 class CAsyncSocket {
-public:
+  public:
     CAsyncSocket();
     virtual ~CAsyncSocket();
     CAsyncSocket(const CAsyncSocket&) = delete;
@@ -110,14 +110,14 @@ public:
 
     int m_hSocket = -1;
 
-protected:
+  protected:
     virtual void OnAccept(int nErrorCode);
     virtual void OnConnect(int nErrorCode);
     virtual void OnReceive(int nErrorCode);
     virtual void OnSend(int nErrorCode);
     virtual void OnClose(int nErrorCode);
 
-private:
+  private:
     void Attach(int hSocket, long lEvent);
 
     struct Notifiers;

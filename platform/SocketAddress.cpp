@@ -1,0 +1,27 @@
+#include "platform/SocketAddress.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+bool ResolveIPv4(const CString& host, in_addr& address) {
+    if (inet_aton(host.c_str(), &address) != 0) return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* results = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &results) != 0) return false;
+    address = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr;
+    freeaddrinfo(results);
+    return true;
+}
+
+CString FormatIPv4(const in_addr& address) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+bool IsLoopbackIPv4(const in_addr& address) {
+    return (ntohl(address.s_addr) >> 24) == 127;
+}
