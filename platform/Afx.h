@@ -56,6 +56,7 @@ inline constexpr UINT SIZE_MAXHIDE = 4;
 
 // SetWindowPos.
 inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr UINT SWP_NOZORDER = 0x0004;
 
 // Window messages the program handles or posts itself.

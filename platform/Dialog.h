@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DataExchange.h"
+#include "platform/DialogTemplate.h"
 #include "platform/Wnd.h"
 
 // A dialog built from one of the program's dialog templates. Runs modally
@@ -8,7 +9,7 @@
 // (Create). Enter ends in OnOK or clicks the default button, Escape and the
 // close box end in OnCancel.
 class CDialog : public CWnd {
-public:
+  public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
 
@@ -20,6 +21,8 @@ public:
     // Creates the window modeless, owned by pParentWnd (or the main window)
     // and runs OnInitDialog. Shown only when the template is visible.
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    // Creates the window modeless from a template given directly.
+    BOOL CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
 
     // TRUE: controls into members; FALSE: members into controls.
@@ -29,17 +32,23 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     BOOL OnCommand(UINT nID, UINT nCode) override;
+    BOOL DestroyWindow() override;
 
     UINT TemplateId() const { return m_nIDTemplate; }
 
-protected:
+  protected:
     virtual void DoDataExchange(CDataExchange* pDX);
 
-private:
-    BOOL CreateFromTemplate(CWnd* pOwner);
+  private:
+    // Builds the window, runs OnInitDialog and shows the window when the
+    // template asks for it.
+    BOOL CreateAndShow(const DialogTemplate& dialogTemplate, CWnd* pParentWnd);
+    void FocusFirstTabStop(const DialogTemplate& dialogTemplate);
+    void EndModalLoop();
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
     class QEventLoop* m_pModalLoop = nullptr;
+    bool m_bModalEnded = false;
     int m_nModalResult = 0;
 };

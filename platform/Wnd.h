@@ -6,12 +6,13 @@
 #include "platform/Afx.h"
 
 class QWidget;
+class WindowBinding;
 
 // A window or control. Wraps one widget of the layer's toolkit; the program
 // talks to it through these operations and receives its events through the
 // virtual handlers below. Positions and sizes are client pixels.
 class CWnd {
-public:
+  public:
     CWnd();
     virtual ~CWnd();
     CWnd(const CWnd&) = delete;
@@ -65,10 +66,19 @@ public:
     void OnWidgetDestroyed();
     std::map<UINT_PTR, int>& Timers() { return m_timers; }
 
-protected:
+  protected:
     QWidget* m_hWnd = nullptr;
 
-private:
+  private:
+    // Lets go of the widget without destroying it; controls and timers go too.
+    void Detach();
+    // Detaches, then disposes of the widget and with it of its children.
+    void ReleaseWidget();
+    void DestroyOwnedWindows();
+    void KillAllTimers();
+    CWnd* FindWnd(const QWidget* widget) const;
+
+    std::unique_ptr<WindowBinding> m_binding;
     int m_nID = 0;
     std::map<int, std::unique_ptr<CWnd>> m_controls;
     std::map<UINT_PTR, int> m_timers;

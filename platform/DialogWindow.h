@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+#include "platform/Afx.h"
+
+class CDialog;
+class QPushButton;
+
+// The toolkit window of a CDialog. It turns the window's events into the
+// dialog's handlers: Enter, Escape and the close box into commands, size and
+// state changes into OnSize. It never closes by itself; only its CDialog
+// destroys it.
+class DialogWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    DialogWindow(CDialog& dialog, QWidget* owner, Qt::WindowFlags flags);
+
+    CDialog* Dialog() const { return m_pDialog; }
+    // From now on no event reaches the dialog object.
+    void Detach() { m_pDialog = nullptr; }
+    // Sizes the client area; OnSize reports changes from this size on.
+    void SetInitialClientSize(const QSize& size);
+    // A command from a control or a key, as the dialog's OnCommand gets it.
+    void Command(UINT nID, UINT nCode);
+
+  protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    struct SizeReport {
+        UINT type;
+        QSize size;
+        bool operator==(const SizeReport&) const = default;
+    };
+
+    void PressEnter();
+    QPushButton* DefaultButton() const;
+    void ReportSize();
+    void HideOwnedWindows();
+    void ShowOwnedWindows();
+
+    CDialog* m_pDialog;
+    SizeReport m_lastReport{SIZE_RESTORED, QSize()};
+    QList<QPointer<DialogWindow>> m_hiddenOwned;
+};

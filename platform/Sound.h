@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Afx.h"
+
+// What the desktop's sound service is asked to play for a sound file: the
+// file itself when it can be read, else the desktop's "bell" event sound.
+// The service reports a missing file and a missing sound device alike, so the
+// file is checked here.
+struct SoundChoice {
+    bool isFile;
+    CString name;  // an absolute path, or an event sound id
+};
+
+SoundChoice ChooseSound(const char* soundFile);

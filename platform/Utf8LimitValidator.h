@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QValidator>
+
+// Keeps a line edit's text within a number of UTF-8 bytes. Text that would
+// pass the limit is cut where it is inserted, at a character boundary, so
+// that a long paste fills the box and a keystroke into a full box is refused.
+// A change that does not make the text longer is always taken.
+class Utf8LimitValidator : public QValidator {
+    Q_OBJECT
+
+  public:
+    Utf8LimitValidator(int limit, const QString& current, QObject* parent);
+
+    int Limit() const { return m_limit; }
+    State validate(QString& input, int& pos) const override;
+
+  private:
+    int m_limit;
+    // The text as last accepted, to tell what a change inserted.
+    mutable QString m_accepted;
+};
+
+// The size of the text in UTF-8; a lone surrogate counts as its replacement character.
+qsizetype Utf8Size(QStringView text);

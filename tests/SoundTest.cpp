@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Sound.h"
+
+namespace {
+
+TEST(SoundTest, HookGetsTheFileNamesInsteadOfPlaying) {
+    std::vector<CString> played;
+    AfxSetSoundHook([&](const CString& file) { played.push_back(file); });
+    EXPECT_TRUE(sndPlaySoundA("newClient.wav", SND_ASYNC));
+    EXPECT_TRUE(sndPlaySoundA("missing.wav", SND_ASYNC));
+    AfxSetSoundHook(nullptr);
+    EXPECT_EQ(played, (std::vector<CString>{"newClient.wav", "missing.wav"}));
+}
+
+// Files are named relative to the working directory; what cannot be read
+// as a file plays the bell.
+TEST(SoundTest, ReadableFilesPlayAndEverythingElseRingsTheBell) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path directory =
+        std::filesystem::path(testing::TempDir()) / ("kestrova-sound-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory / "folder.wav");
+    std::ofstream(directory / "newMsg.wav") << "RIFF";
+    std::filesystem::current_path(directory);
+
+    const std::string absolute = (directory / "newMsg.wav").string();
+    struct SoundCase {
+        const char* file;
+        bool isFile;
+        std::string name;
+    };
+    const SoundCase cases[] = {
+        {"newMsg.wav", true, absolute},
+        {absolute.c_str(), true, absolute},
+        {"lostClient.wav", false, "bell"},
+        {"folder.wav", false, "bell"},
+        {"", false, "bell"},
+        {nullptr, false, "bell"},
+    };
+    for (const SoundCase& c : cases) {
+        const SoundChoice choice = ChooseSound(c.file);
+        const char* label = c.file == nullptr ? "(null)" : c.file;
+        EXPECT_EQ(choice.isFile, c.isFile) << label;
+        EXPECT_EQ(choice.name, c.name) << label;
+    }
+    // Without a sound service the call still returns at once and reports nothing.
+    EXPECT_TRUE(sndPlaySoundA("lostClient.wav", SND_ASYNC));
+
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+}
+
+}  // namespace
