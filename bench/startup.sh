@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Measures Kestrova beside the floor program (bench/floor.cpp) in one run, on
+# a private virtual X display with a tray host: the time from start to the
+# window shown, the resident memory at idle, and the CPU time and context
+# switches over an idle stretch. Prints the medians of several runs.
+# Kestrova gets an empty scan range under 127.0.0., so it scans nothing.
+#   RUNS=5 IDLE_SECONDS=20 bench/startup.sh
+set -euo pipefail
+
+REPO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR="$REPO_DIR/build/bench"
+RUNS=${RUNS:-5}
+IDLE_SECONDS=${IDLE_SECONDS:-20}
+
+# Builds under the shared lock, so that it never runs beside another build.
+build() {
+    flock /tmp/kestrova-build.lock cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BENCH=ON -DKESTROVA_TESTS=OFF >/dev/null
+    flock /tmp/kestrova-build.lock cmake --build "$BUILD_DIR" -j2 --target kestrova kestrova_floor
+}
+
+now_ms() {
+    echo $(($(date +%s%N) / 1000000))
+}
+
+# CPU time of the process in milliseconds (user and system, all threads).
+cpu_ms() {
+    local ticks
+    ticks=$(sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }')
+    echo $((ticks * 1000 / $(getconf CLK_TCK)))
+}
+
+# Voluntary and involuntary context switches of all the process's threads.
+context_switches() {
+    cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { total += $2 } END { print total }'
+}
+
+resident_kib() {
+    awk '/^VmRSS/ { print $2 }' "/proc/$1/status"
+}
+
+# measure NAME TITLE DIR COMMAND: starts the program in DIR and appends
+# "start_ms rss_kib cpu_ms switches" to $SCRATCH/NAME. The window is found the
+# same way for both programs: polling for a viewable top-level window with
+# exactly its title.
+measure() {
+    local name="$1" title="$2" dir="$3" pid started shown idle_cpu idle_switches rss
+    shift 3
+    started=$(now_ms)
+    (cd "$dir" && exec "$@" >/dev/null 2>&1) &
+    pid=$!
+    BACKGROUND_PIDS+=("$pid")
+    until has_viewable_window "$title"; do
+        (($(now_ms) - started < 30000)) || fail "$name: no window"
+    done
+    shown=$(($(now_ms) - started))
+    sleep 2
+    rss=$(resident_kib "$pid")
+    idle_cpu=$(cpu_ms "$pid")
+    idle_switches=$(context_switches "$pid")
+    sleep "$IDLE_SECONDS"
+    echo "$shown $rss $(($(cpu_ms "$pid") - idle_cpu)) $(($(context_switches "$pid") - idle_switches))" \
+        >>"$SCRATCH/$name"
+    kill -TERM "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
+run_kestrova() {
+    local dir="$SCRATCH/kestrova-$1"
+    mkdir "$dir"
+    printf '%s\n2 1\n127.0.0.\n' "$(free_port)" >"$dir/settings.Kestrova"
+    measure kestrova Kestrova "$dir" "$BUILD_DIR/kestrova"
+}
+
+run_floor() {
+    measure floor Floor "$SCRATCH" "$BUILD_DIR/bench/kestrova_floor"
+}
+
+# median NAME COLUMN
+median() {
+    awk -v column="$2" '{ print $column }' "$SCRATCH/$1" | sort -n |
+        awk '{ value[NR] = $1 } END { print (NR % 2) ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
+}
+
+print_row() {
+    local label="$1" column="$2" kestrova floor
+    kestrova=$(median kestrova "$column")
+    floor=$(median floor "$column")
+    awk -v label="$label" -v k="$kestrova" -v f="$floor" \
+        'BEGIN { printf "%-34s %10s %10s %8s\n", label, k, f, (f > 0) ? sprintf("%.2f", k / f) : "-" }'
+}
+
+main() {
+    start_display
+    start_tray
+    local run
+    for run in $(seq "$RUNS"); do
+        echo "run $run of $RUNS" >&2
+        run_kestrova "$run"
+        run_floor
+    done
+    echo "Medians of $RUNS runs, idle stretch $IDLE_SECONDS s"
+    printf '%-34s %10s %10s %8s\n' "" Kestrova floor ratio
+    print_row "start to window shown (ms)" 1
+    print_row "resident memory at idle (KiB)" 2
+    print_row "CPU time while idle (ms)" 3
+    print_row "context switches while idle" 4
+}
+
+build
+# The process tests' helpers: the display, the tray host, free ports and the
+# clean-up of everything started.
+source "$REPO_DIR/tests/process/lib.bash" "$BUILD_DIR/kestrova"
+main

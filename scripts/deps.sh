@@ -1,0 +1,49 @@
+# Debian packages the project needs, and a helper that installs the missing
+# ones. Sourced by run.sh and test.sh.
+
+# What it takes to build and run Kestrova.
+KESTROVA_BUILD_PACKAGES=(
+    cmake g++ ninja-build pkg-config qt6-base-dev libcanberra-dev sound-theme-freedesktop
+    iproute2
+)
+
+# What the tests add: GoogleTest, a virtual X display with a tray host and the
+# tools that drive it, clang's sanitizer runtime for the fuzzers, Google
+# Benchmark, a font for offscreen text, and the tools the process tests use
+# to hold a port and watch processes.
+KESTROVA_TEST_PACKAGES=(
+    libgtest-dev xvfb xauth xdotool x11-utils trayer dbus-x11 clang libclang-rt-14-dev
+    libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
+)
+
+# Prints the packages of the arguments that are not installed, one per line.
+missing_packages() {
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            echo "$package"
+        fi
+    done
+}
+
+# Installs the packages of the arguments that are missing. Only root installs;
+# anyone else is told the command to run, and the function fails.
+ensure_packages() {
+    if ! command -v dpkg-query >/dev/null; then
+        echo "This script installs its packages with apt-get and needs Debian or a derivative." >&2
+        return 1
+    fi
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
+    if ((${#missing[@]} == 0)); then
+        return 0
+    fi
+    if (($(id -u) != 0)); then
+        echo "Some packages are missing. Install them as root with:" >&2
+        echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+        return 1
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds Kestrova with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# every test. Installs missing Debian packages first (as root).
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+
+BUILD_DIR=build/debug
+
+install_dependencies() {
+    ensure_packages "${KESTROVA_BUILD_PACKAGES[@]}" "${KESTROVA_TEST_PACKAGES[@]}"
+}
+
+build_debug() {
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON
+    cmake --build "$BUILD_DIR" -j2
+}
+
+# The sanitizers stop at the first error and print where it happened. Leak
+# suppressions, if any, name only the toolkit's own one-time allocations.
+export_sanitizer_options() {
+    export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    if [[ -f tests/lsan.supp ]]; then
+        export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    fi
+}
+
+# Every test runs offscreen with a runtime directory of its own, removed at exit.
+run_tests() {
+    local runtime_dir
+    runtime_dir=$(mktemp -d)
+    chmod 0700 "$runtime_dir"
+    trap 'rm -rf "$runtime_dir"' EXIT
+    export_sanitizer_options
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime_dir" \
+        ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error
+}
+
+main() {
+    install_dependencies
+    build_debug
+    run_tests
+}
+
+main "$@"

@@ -1,0 +1,213 @@
+# Helpers of the process-level tests, sourced by each tests/process/*.sh with
+# the kestrova binary as its first argument. A test gets a scratch directory,
+# a private virtual X display (and a tray host when it asks for one), bounded
+# waits, and the clean-up of everything it started, also when it fails.
+# Kestrova always runs with an empty scan range under 127.0.0., so it scans
+# nothing; it runs under `timeout`, so no test can hang on it.
+
+set -euo pipefail
+
+if (($# < 1)); then
+    echo "usage: $0 path/to/kestrova" >&2
+    exit 2
+fi
+KESTROVA=$(realpath "$1")
+SCRATCH=$(mktemp -d)
+BACKGROUND_PIDS=()
+
+# The tests drive real X windows, never the developer's desktop or session bus.
+export QT_QPA_PLATFORM=xcb
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$SCRATCH/no-session-bus"
+unset WAYLAND_DISPLAY
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    export XDG_RUNTIME_DIR="$SCRATCH/runtime"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+fi
+
+# Ends what the test started: politely first, so that every program can
+# release what it holds. Only the shell's own children are signalled, so a
+# number that the system has given to another process since is left alone.
+cleanup() {
+    local pid
+    for pid in "${BACKGROUND_PIDS[@]}"; do
+        if child_of_this_shell "$pid"; then
+            kill -TERM "$pid" 2>/dev/null || true
+        fi
+    done
+    for pid in "${BACKGROUND_PIDS[@]}"; do
+        if child_of_this_shell "$pid" && ! wait_until 5 process_gone "$pid"; then
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$SCRATCH"
+}
+trap cleanup EXIT
+
+child_of_this_shell() {
+    [[ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $2 }')" == "$$" ]]
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# wait_until SECONDS COMMAND...: runs the command every 50 ms until it
+# succeeds (status 0) or the seconds have passed (status 1).
+wait_until() {
+    local deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        (($(date +%s%N) < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# True when the process has ended (a zombie that is not yet reaped counts).
+process_gone() {
+    [[ ! -e "/proc/$1" ]] || [[ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" == Z ]]
+}
+
+# Starts Xvfb on a free display number and exports DISPLAY. The number is
+# picked at random and tried, so that runs beside each other (whose servers
+# start on low numbers) do not meet; a server that cannot take the number, or
+# that clients cannot reach, is ended and another number tried.
+start_display() {
+    local _
+    for _ in $(seq 10); do
+        if try_display $((100 + RANDOM % 800)); then
+            return 0
+        fi
+    done
+    fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
+}
+
+try_display() {
+    local number="$1" number_file="$SCRATCH/display-number" pid
+    rm -f "$number_file"
+    Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+        3>"$number_file" 2>"$SCRATCH/xvfb.log" &
+    pid=$!
+    if wait_until 30 display_settled "$number_file" "$pid" && [[ -s "$number_file" ]] &&
+        DISPLAY=":$number" xwininfo -root >/dev/null 2>&1; then
+        BACKGROUND_PIDS+=("$pid")
+        export DISPLAY=":$number"
+        return 0
+    fi
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    return 1
+}
+
+# True once the server has reported its display number or has ended.
+display_settled() {
+    [[ -s "$1" ]] || process_gone "$2"
+}
+
+# Starts a notification area (an XEmbed tray host) on the display.
+start_tray() {
+    trayer --edge top --align right --widthtype request --height 24 --SetDockType false \
+        >"$SCRATCH/trayer.log" 2>&1 &
+    BACKGROUND_PIDS+=($!)
+    wait_until 10 tray_panel >/dev/null || fail "trayer did not start: $(cat "$SCRATCH/trayer.log")"
+}
+
+# Prints the id of the tray host's panel window.
+tray_panel() {
+    xwininfo -root -children | awk '$2 == "\"panel\":" && /"trayer"/ { print $1; found = 1 }
+                                    END { exit !found }'
+}
+
+# True when an icon window named $1 is embedded, viewable, in the tray's panel.
+tray_has_icon() {
+    local id
+    for id in $(xwininfo -id "$(tray_panel)" -tree | awk -v name="\"$1\":" '$2 == name { print $1 }'); do
+        is_viewable "$id" && return 0
+    done
+    return 1
+}
+
+is_viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# Prints the ids of the viewable top-level windows named exactly $1 (the
+# message boxes are captioned "kestrova", the contact window "Kestrova").
+viewable_windows() {
+    local id
+    for id in $(xwininfo -root -children | awk -v name="\"$1\":" '$2 == name { print $1 }'); do
+        if is_viewable "$id"; then
+            echo "$id"
+        fi
+    done
+}
+
+has_viewable_window() {
+    [[ -n "$(viewable_windows "$1")" ]]
+}
+
+# Prints "x y width height" of a window, in root coordinates.
+window_geometry() {
+    xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+                                  /^ *Width/ { w = $2 } /^ *Height/ { h = $2 }
+                                  END { print x + 0, y + 0, w + 0, h + 0 }'
+}
+
+# Prints "width height" of the screen.
+screen_size() {
+    window_geometry "$(xwininfo -root | awk '/Window id:/ { print $4 }')" | awk '{ print $3, $4 }'
+}
+
+# Confirms the program's message box with Return, as a user would; true once
+# no box is left. Meant for wait_until.
+box_confirmed() {
+    local box
+    box=$(viewable_windows kestrova | head -n 1)
+    if [[ -z "$box" ]]; then
+        return 0
+    fi
+    timeout 5 xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    return 1
+}
+
+# True when something listens on the TCP port.
+listening_on() {
+    [[ -n "$(ss -ltnH "sport = :$1")" ]]
+}
+
+# Prints a TCP port that nothing listens on, below the range Linux picks
+# local ports of outgoing connections from.
+free_port() {
+    local port _
+    for _ in $(seq 50); do
+        port=$((20000 + RANDOM % 12000))
+        if ! listening_on "$port"; then
+            echo "$port"
+            return 0
+        fi
+    done
+    fail "no free port found"
+}
+
+# new_work_dir NAME: a fresh working directory for one run of the program.
+new_work_dir() {
+    mkdir "$SCRATCH/$1"
+    echo "$SCRATCH/$1"
+}
+
+# start_kestrova DIR: starts the program in DIR with its output in DIR/stdout
+# and DIR/stderr, and sets KESTROVA_PID (the pid of its `timeout` guard, which
+# passes the exit status and signals through).
+start_kestrova() {
+    (cd "$1" && exec timeout --kill-after=5 120 "$KESTROVA" >stdout 2>stderr) &
+    KESTROVA_PID=$!
+    BACKGROUND_PIDS+=("$KESTROVA_PID")
+}
+
+# Prints the exit status of a started program once it has ended.
+exit_status_of() {
+    local status=0
+    wait "$1" || status=$?
+    echo "$status"
+}
