@@ -12,7 +12,8 @@ BUILD_DIR="$REPO_DIR/build/bench"
 RUNS=${RUNS:-5}
 IDLE_SECONDS=${IDLE_SECONDS:-20}
 
-# Builds under the shared lock, so that it never runs beside another build.
+# Builds under the shared build lock, so that it never runs beside another
+# build; the measuring holds the lock too, so that no build skews the figures.
 build() {
     flock /tmp/kestrova-build.lock cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja \
         -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BENCH=ON -DKESTROVA_TESTS=OFF >/dev/null
@@ -108,6 +109,8 @@ main() {
 }
 
 build
+exec 9>/tmp/kestrova-build.lock
+flock 9
 # The process tests' helpers: the display, the tray host, free ports and the
 # clean-up of everything started.
 source "$REPO_DIR/tests/process/lib.bash" "$BUILD_DIR/kestrova"
