@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/LineIndex.h"
 #include "platform/Wnd.h"
 
 inline constexpr UINT WBF_WORDWRAP = 0x10;
@@ -9,7 +12,7 @@ inline constexpr UINT WBF_WORDWRAP = 0x10;
 // inserted as it is. The line operations count laid-out lines, wrapped lines
 // included. The operations are virtual so that a fake can stand in for tests.
 class CRichEditCtrl : public CWnd {
-public:
+  public:
     CRichEditCtrl();
     ~CRichEditCtrl() override;
 
@@ -26,4 +29,15 @@ public:
 
     // The plain text shown, for tests and screenshots.
     CString GetPlainText() const;
+
+  private:
+    void CountLinesFrom(int firstBlock);
+    void EnsureLinesCounted() const;
+
+    long m_nSelStart = -1;
+    long m_nSelEnd = -1;
+    // The laid-out lines, kept up to date per insertion and counted anew
+    // only when the layout width or the wrap mode has changed.
+    mutable LineIndex m_lines;
+    mutable std::optional<double> m_countedWidth;
 };

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the transcript benchmark (Release) and runs it offscreen, printing a
+# table of its figures. The build and the run hold the shared build lock, so
+# that no other build competes for the processors while it measures.
+set -euo pipefail
+REPO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${KESTROVA_BENCH_BUILD_DIR:-$REPO_DIR/build/release}
+LOCK=/tmp/kestrova-build.lock
+
+build() {
+    flock "$LOCK" cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DKESTROVA_BENCH=ON -DKESTROVA_TESTS=OFF >&2
+    flock "$LOCK" cmake --build "$BUILD_DIR" -j2 --target kestrova_bench_transcript >&2
+}
+
+run() {
+    local runtime_dir
+    runtime_dir=$(mktemp -d)
+    chmod 0700 "$runtime_dir"
+    trap 'rm -rf "$runtime_dir"' EXIT
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime_dir" \
+        flock "$LOCK" "$BUILD_DIR/bench/kestrova_bench_transcript"
+}
+
+main() {
+    build
+    run
+}
+
+main "$@"

@@ -1,0 +1,144 @@
+// Appends transcript entries to a chat transcript that is shown and repaints
+// after every entry, as it does when messages arrive, and prints the cost of
+// one entry when the transcript holds 1,000 entries and when it holds 20,000,
+// and the rate of a burst of entries.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "chat/TranscriptEntry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSamples = 300;
+constexpr int kBurst = 5000;
+
+// Counts the repaints of the transcript's visible area.
+class PaintCounter : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+    long paints = 0;
+};
+
+// A chat window's transcript at the window's default size, 486 x 177 pixels.
+struct TranscriptWindow {
+    TranscriptWindow() {
+        window.resize(500, 220);
+        transcript.CreateView(&window, 1002);
+        transcript.GetSafeHwnd()->setGeometry(7, 7, 486, 177);
+        transcript.SetWordWrapMode(WBF_WORDWRAP);
+        transcript.GetSafeHwnd()
+            ->findChild<QWidget*>("qt_scrollarea_viewport")
+            ->installEventFilter(&paintCounter);
+        window.show();
+    }
+    QWidget window;
+    CRichEditCtrl transcript;
+    PaintCounter paintCounter;
+    int entries = 0;
+};
+
+// Messages of mixed length; every fifth one wraps over several lines.
+CString MessageText(int n) {
+    CString text = "message " + std::to_string(n) + ": see you at the {usual} place";
+    if (n % 5 == 0) {
+        for (int i = 0; i < 8; ++i) text += " and bring the notes from the last meeting";
+    }
+    return text;
+}
+
+// Lets the event loop handle what an entry caused, its repaint among it.
+void HandleEvents() {
+    QCoreApplication::processEvents();
+}
+
+void AppendOne(TranscriptWindow& w) {
+    const bool own = w.entries % 2 == 1;
+    AppendEntry(w.transcript, own ? "bench-host" : "192.168.1.20", own ? kOwnColour : kPeerColour,
+                MessageText(w.entries));
+    ++w.entries;
+}
+
+double MicrosecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+std::vector<double> EntryCosts(TranscriptWindow& w) {
+    std::vector<double> costs;
+    for (int i = 0; i < kSamples; ++i) {
+        const Clock::time_point start = Clock::now();
+        AppendOne(w);
+        HandleEvents();
+        costs.push_back(MicrosecondsSince(start));
+    }
+    return costs;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
+    return values[rank];
+}
+
+// Entries per second for a burst in which the event loop, and with it the
+// repaint, runs after every passSize entries: 1 when every message arrives
+// on its own, more when one read completes several messages.
+double BurstRate(TranscriptWindow& w, int count, int passSize) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 1; i <= count; ++i) {
+        AppendOne(w);
+        if (i % passSize == 0 || i == count) HandleEvents();
+    }
+    return count / (MicrosecondsSince(start) / 1e6);
+}
+
+void FillTo(TranscriptWindow& w, int entries) {
+    while (w.entries < entries) AppendOne(w);
+    HandleEvents();
+}
+
+void PrintCosts(const char* label, const std::vector<double>& costs) {
+    std::printf("| one entry, holding %s | median %.1f us | p90 %.1f us |\n", label,
+                Percentile(costs, 0.5), Percentile(costs, 0.9));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    TranscriptWindow w;
+    for (int i = 0; i < 10; ++i) HandleEvents();
+
+    FillTo(w, 1000);
+    const std::vector<double> small = EntryCosts(w);
+    const double burstAlone = BurstRate(w, kBurst, 1);
+    const double burstInReads = BurstRate(w, kBurst, kBurst);
+    FillTo(w, 20000);
+    const std::vector<double> large = EntryCosts(w);
+
+    const double ratio = Percentile(large, 0.5) / Percentile(small, 0.5);
+    std::printf("| Measure | Figure | |\n|---|---|---|\n");
+    PrintCosts("1,000 entries", small);
+    PrintCosts("20,000 entries", large);
+    std::printf("| cost at 20,000 / cost at 1,000 (goal <= 1.3) | %.2f | |\n", ratio);
+    std::printf(
+        "| burst of %d entries, repainted after each (goal >= 5,000/s) | %.0f entries/s | |\n",
+        kBurst, burstAlone);
+    std::printf(
+        "| burst of %d entries, repainted after the burst (goal >= 5,000/s) | %.0f entries/s | |\n",
+        kBurst, burstInReads);
+    std::printf("| lines in the transcript | %d | repaints: %ld |\n", w.transcript.GetLineCount(),
+                w.paintCounter.paints);
+    return 0;
+}
