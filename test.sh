@@ -28,12 +28,11 @@ export_sanitizer_options() {
 
 # Every test runs offscreen with a runtime directory of its own, removed at exit.
 run_tests() {
-    local runtime_dir
-    runtime_dir=$(mktemp -d)
-    chmod 0700 "$runtime_dir"
-    trap 'rm -rf "$runtime_dir"' EXIT
+    RUNTIME_DIR=$(mktemp -d)
+    trap 'rm -rf "$RUNTIME_DIR"' EXIT
+    chmod 0700 "$RUNTIME_DIR"
     export_sanitizer_options
-    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime_dir" \
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$RUNTIME_DIR" \
         ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error
 }
 
