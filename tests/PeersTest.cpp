@@ -5,6 +5,7 @@
 
 #include "chat/ChatDlg.h"
 #include "net/ClientSocket.h"
+#include "platform/NotifyIcon.h"
 #include "res/Resource.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
@@ -17,7 +18,10 @@ using std::chrono::milliseconds;
 // all scanning 127.0.0.2 to 127.0.0.4 on one port.
 class PeersTest : public testing::Test {
   protected:
-    PeersTest() : m_settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n") {}
+    PeersTest() : m_settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n") {
+        CNotifyIcon::SetTrayAvailableForTesting(true);
+    }
+    ~PeersTest() override { CNotifyIcon::SetTrayAvailableForTesting(std::nullopt); }
 
     std::unique_ptr<Instance> Start(const char* address) {
         return std::make_unique<Instance>(address);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/AsyncSocket.h"
+#include "platform/NotifyIcon.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 
@@ -52,6 +53,9 @@ class CountingListener {
 
 class ScanTest : public testing::Test {
   protected:
+    ScanTest() { CNotifyIcon::SetTrayAvailableForTesting(true); }
+    ~ScanTest() override { CNotifyIcon::SetTrayAvailableForTesting(std::nullopt); }
+
     void Configure(const std::string& rangeAndPrefix) {
         m_directory = std::make_unique<SettingsDirectory>(std::to_string(m_port) + " " +
                                                           rangeAndPrefix + "\n");
@@ -62,7 +66,9 @@ class ScanTest : public testing::Test {
         }
     }
     std::unique_ptr<Instance> StartAndScan() {
-        auto instance = std::make_unique<Instance>("127.0.0.2");
+        return AwaitScan(std::make_unique<Instance>("127.0.0.2"));
+    }
+    static std::unique_ptr<Instance> AwaitScan(std::unique_ptr<Instance> instance) {
         EXPECT_TRUE(RunEventsUntil([&] { return !instance->Dlg().IsWindowVisible(); }));
         return instance;
     }
@@ -119,8 +125,9 @@ TEST_F(ScanTest, UnresolvableTargetIsReportedOnceAndTheScanGoesOn) {
 TEST_F(ScanTest, SocketThatCannotBeCreatedStopsTheScanWhileEarlierConnectsGoOn) {
     Configure("10 14 127.0.0.");
     Listen({"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14"});
+    auto instance = std::make_unique<Instance>("127.0.0.2");
     CAsyncSocket::FailCreateAfterForTesting(2);
-    auto instance = StartAndScan();
+    instance = AwaitScan(std::move(instance));
     CAsyncSocket::FailCreateAfterForTesting(-1);
     EXPECT_EQ(m_recorder.messageBoxes,
               std::vector<CString>{"Failed to create a client socket, will not ping the rest"});
