@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     a->DoubleClickLine(0);
     CChatDlg* chatInA = a->ChatTitled("127.0.0.3");
     CChatDlg* chatInB = nullptr;
-    chatInA->SetWindowPos(nullptr, 360, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    chatInA->SetWindowPos(nullptr, 380, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     const char* lines[][2] = {
         {"Hi! Are you coming to the {design} review at 3?", "Yes - I'll bring the sketches."},
         {"Great. Room 2.14, the one with the good projector.",
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         Instance::TypeAndSend(*chatInB, exchange[1]);
         AwaitText(chatInA, *a, "127.0.0.3", exchange[1]);
     }
+    chatInB->ShowWindow(SW_HIDE);
     RunEventsFor(std::chrono::milliseconds(500));
     const bool saved = Save(chatInA->GetSafeHwnd(), output + "/chat-window.png") &&
                        SaveScreen(output + "/conversation.png");

@@ -9,6 +9,6 @@ program="$build/tests/screenshots/kestrova_screenshots"
 runtime=$(mktemp -d)
 chmod 0700 "$runtime"
 trap 'rm -rf "$runtime"' EXIT
-XDG_RUNTIME_DIR="$runtime" xvfb-run -a -s "-screen 0 900x520x24" \
+XDG_RUNTIME_DIR="$runtime" xvfb-run -a -s "-screen 0 1100x480x24" \
     env QT_QPA_PLATFORM=xcb timeout 60 "$program" "$output"
 echo "screenshots written to $output"
