@@ -2,8 +2,9 @@
 # the kestrova binary as its first argument. A test gets a scratch directory,
 # a private virtual X display (and a tray host when it asks for one), bounded
 # waits, and the clean-up of everything it started, also when it fails.
-# Kestrova always runs with an empty scan range under 127.0.0., so it scans
-# nothing; it runs under `timeout`, so no test can hang on it.
+# Tests in the machine's own network namespace give Kestrova an empty scan
+# range under 127.0.0., so that it scans nothing. It runs under `timeout`, so
+# no test can hang on it.
 
 set -euo pipefail
 
@@ -163,7 +164,8 @@ screen_size() {
 # no box is left. Meant for wait_until.
 box_confirmed() {
     local box
-    box=$(viewable_windows kestrova | head -n 1)
+    box=$(viewable_windows kestrova)
+    box=${box%%$'\n'*}
     if [[ -z "$box" ]]; then
         return 0
     fi
