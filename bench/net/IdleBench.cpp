@@ -1,0 +1,104 @@
+// An idle instance with 100 connections: CPU time and context switches over
+// ten seconds, beside the same ten seconds of a bare event loop in this
+// process before the instance starts (the goal: nothing wakes the instance).
+// Then the resident memory that each connection and each open chat window
+// adds. The peers are plain sockets of this process, each bound to a
+// loopback address of its own, so every connection has its own peer address.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/net/BenchApp.h"
+#include "bench/net/BenchInstance.h"
+#include "bench/net/EventPump.h"
+#include "bench/net/Measure.h"
+#include "bench/net/Report.h"
+#include "bench/net/WorkingDirectory.h"
+
+namespace {
+
+constexpr int kConnections = 100;
+constexpr int kChatWindows = 20;
+constexpr int kFirstPeerHost = 10;
+constexpr auto kIdle = std::chrono::seconds(10);
+constexpr auto kGuard = std::chrono::seconds(5);
+constexpr auto kSettle = std::chrono::milliseconds(300);
+
+struct Idle {
+    double cpuSeconds = 0;
+    long contextSwitches = 0;
+};
+
+Idle MeasureIdle() {
+    const double cpuBefore = CpuSeconds();
+    const long switchesBefore = ContextSwitches();
+    PumpEventsFor(kIdle);
+    return {CpuSeconds() - cpuBefore, ContextSwitches() - switchesBefore};
+}
+
+void Await(const std::function<bool()>& condition, const char* failure) {
+    if (!PumpEventsUntil(condition, kGuard)) Fail(failure);
+}
+
+// Connects one peer at a time, so the listening socket's short backlog never fills.
+std::vector<int> ConnectPeers(BenchInstance& instance, int port) {
+    std::vector<int> peers;
+    for (int i = 0; i < kConnections; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const sockaddr_in own = LoopbackAddress(kFirstPeerHost + i, 0);
+        const sockaddr_in target = LoopbackAddress(2, port);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) Fail("bind failed");
+        connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+        peers.push_back(fd);
+        Await([&] { return instance.Dlg().Contacts().Clients().size() == peers.size(); },
+              "a peer was not listed");
+    }
+    return peers;
+}
+
+double KilobytesPerOpenChat(BenchInstance& instance) {
+    const long before = ResidentKilobytes();
+    for (int i = 0; i < kChatWindows; ++i) {
+        instance.Dlg().OpenChat(instance.Dlg().Contacts().ConnectionAt(i));
+    }
+    PumpEventsFor(kSettle);
+    return static_cast<double>(ResidentKilobytes() - before) / kChatWindows;
+}
+
+void PrintIdle(const Idle& instance, const Idle& bare) {
+    PrintRow("Idle instance with 100 connections, CPU time over 10 s",
+             Format(instance.cpuSeconds, 4, "s"),
+             "bare event loop " + Format(bare.cpuSeconds, 4, "s"),
+             "difference " + Format(instance.cpuSeconds - bare.cpuSeconds, 4, "s"));
+    PrintRow("Idle instance with 100 connections, context switches over 10 s",
+             std::to_string(instance.contextSwitches),
+             "bare event loop " + std::to_string(bare.contextSwitches),
+             "difference " + std::to_string(instance.contextSwitches - bare.contextSwitches));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchApp app(argc, argv);
+    const Idle bare = MeasureIdle();
+    const int port = FreeLoopbackPort();
+    WorkingDirectory directory(std::to_string(port) + " 2 2 127.0.0.\n");
+    BenchInstance instance("127.0.0.2");
+    Await([&] { return instance.HasScanned(); }, "the scan did not run");
+    PumpEventsFor(kSettle);
+
+    const long before = ResidentKilobytes();
+    const std::vector<int> peers = ConnectPeers(instance, port);
+    PumpEventsFor(kSettle);
+    const double perConnection = static_cast<double>(ResidentKilobytes() - before) / kConnections;
+
+    PrintIdle(MeasureIdle(), bare);
+    PrintRow("Resident memory per connection (VmRSS over 100)", Format(perConnection, 1, "kB"), "",
+             "");
+    PrintRow("Resident memory per open chat window (VmRSS over 20)",
+             Format(KilobytesPerOpenChat(instance), 1, "kB"), "", "");
+    for (int fd : peers) close(fd);
+}
