@@ -57,7 +57,7 @@ void CClientSocket::ShowMessages(const std::vector<CString>& messages) {
     const CString peerAddress = PeerAddress();
     CRichEditCtrl& transcript = m_pChatDlg->Transcript();
     for (size_t i = 0; i + 1 < messages.size(); ++i) {
-        AppendEntry(transcript, peerAddress, 0, messages[i]);
+        AppendEntry(transcript, peerAddress, kPeerColour, messages[i]);
     }
     ShowIncoming(transcript, peerAddress, messages.back());
 }
