@@ -207,9 +207,10 @@ start_kestrova() {
     BACKGROUND_PIDS+=("$KESTROVA_PID")
 }
 
-# Prints the exit status of a started program once it has ended.
-exit_status_of() {
-    local status=0
-    wait "$1" || status=$?
-    echo "$status"
+# Waits for a started program to end and sets EXIT_STATUS to its exit status.
+# It must run in the shell that started the program, not in a $(...) subshell,
+# which cannot wait for its parent's children.
+wait_for_exit() {
+    EXIT_STATUS=0
+    wait "$1" || EXIT_STATUS=$?
 }

@@ -22,7 +22,7 @@ hold_with_kestrova() {
 }
 
 run_case() {
-    local holder="$1" port dir status
+    local holder="$1" port dir
     port=$(free_port)
     "hold_with_$holder" "$port"
     wait_until 60 listening_on "$port" || fail "$holder: the holder does not listen"
@@ -31,8 +31,8 @@ run_case() {
     start_kestrova "$dir"
     wait_until 60 has_viewable_window kestrova || fail "$holder: no message box appeared"
     wait_until 20 box_confirmed || fail "$holder: the message box did not take OK"
-    status=$(exit_status_of "$KESTROVA_PID")
-    [[ "$status" == 3 ]] || fail "$holder: exit status $status, expected 3"
+    wait_for_exit "$KESTROVA_PID"
+    ((EXIT_STATUS == 3)) || fail "$holder: exit status $EXIT_STATUS, expected 3"
     grep -Fxq "$MESSAGE" "$dir/stderr" ||
         fail "$holder: standard error lacks \"$MESSAGE\": $(cat "$dir/stderr")"
     if process_gone "$HOLDER_PID"; then

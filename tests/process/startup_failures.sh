@@ -27,7 +27,7 @@ wait_for_box() {
 }
 
 run_case() {
-    local case_name="$1" settings="$2" message="$3" dir status
+    local case_name="$1" settings="$2" message="$3" dir
     dir=$(new_work_dir "${case_name// /-}")
     if [[ "$settings" != - ]]; then
         printf '%s\n' "$settings" >"$dir/settings.Kestrova"
@@ -38,8 +38,8 @@ run_case() {
         fail "$case_name: a tray icon was added before the failure"
     fi
     wait_until 20 box_confirmed || fail "$case_name: the message box did not take OK"
-    status=$(exit_status_of "$KESTROVA_PID")
-    [[ "$status" == 3 ]] || fail "$case_name: exit status $status, expected 3"
+    wait_for_exit "$KESTROVA_PID"
+    ((EXIT_STATUS == 3)) || fail "$case_name: exit status $EXIT_STATUS, expected 3"
     grep -Fxq "$message" "$dir/stderr" ||
         fail "$case_name: standard error lacks \"$message\": $(cat "$dir/stderr")"
     echo "ok: $case_name"

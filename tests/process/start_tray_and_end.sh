@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The whole life of the program on a desktop with a tray. With a good settings
+# file the contact window "Kestrova" appears centred with the icon in the tray;
+# about a second later the window hides while the icon stays and the program
+# goes on listening. A single click on the icon changes nothing; a double-click
+# brings the window back and hides the icon; Escape then ends the program
+# normally, with exit status 0 (which, in a sanitizer build, also says that
+# the whole run leaked nothing).
+source "$(dirname "$0")/lib.bash"
+
+window_hidden() {
+    ! is_viewable "$1"
+}
+
+tray_lacks_icon() {
+    ! tray_has_icon kestrova
+}
+
+# True when the window's centre lies within 2 pixels of the screen's centre.
+centred() {
+    local x y width height screen_width screen_height
+    read -r x y width height < <(window_geometry "$1")
+    read -r screen_width screen_height < <(screen_size)
+    (((2 * x + width - screen_width) ** 2 <= 16 && (2 * y + height - screen_height) ** 2 <= 16))
+}
+
+# click_icon COUNT: clicks the middle of the tray icon with the real pointer.
+click_icon() {
+    local icon x y width height
+    icon=$(xwininfo -id "$(tray_panel)" -tree | awk '$2 == "\"kestrova\":" { print $1; exit }')
+    read -r x y width height < <(window_geometry "$icon")
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) click --repeat "$1" --delay 80 1
+}
+
+start_display
+start_tray
+port=$(free_port)
+dir=$(new_work_dir run)
+printf '%s\n2 1\n127.0.0.\n' "$port" >"$dir/settings.Kestrova"
+start_kestrova "$dir"
+
+wait_until 60 has_viewable_window Kestrova || fail "the contact window did not appear: $(cat "$dir/stderr")"
+window=$(viewable_windows Kestrova)
+centred "$window" || fail "the contact window is not centred: $(window_geometry "$window"), screen $(screen_size)"
+tray_has_icon kestrova || fail "no tray icon while the window is shown"
+echo "ok: the contact window appeared centred, with the tray icon"
+
+wait_until 20 window_hidden "$window" || fail "the contact window did not hide"
+if process_gone "$KESTROVA_PID"; then
+    fail "the program ended: $(cat "$dir/stderr")"
+fi
+listening_on "$port" || fail "the program does not listen on port $port"
+tray_has_icon kestrova || fail "no tray icon while the window is hidden"
+echo "ok: the window hid into the tray and the program listens"
+
+# A second is far beyond the double-click interval: the click stands alone.
+click_icon 1
+if wait_until 1 is_viewable "$window"; then
+    fail "a single click on the tray icon brought the window back"
+fi
+click_icon 2
+wait_until 10 is_viewable "$window" || fail "a double-click on the tray icon did not bring the window back"
+wait_until 10 tray_lacks_icon || fail "the tray icon stayed after the window came back"
+echo "ok: a double-click on the tray icon brought the window back, a single click did not"
+
+timeout 5 xdotool windowfocus --sync "$window" key Escape
+wait_for_exit "$KESTROVA_PID"
+((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+echo "ok: Escape ended the program normally"
