@@ -100,16 +100,31 @@ TEST_F(RichEditCtrlTest, LineCountCountsWrappedLinesAndFollowsTheWidth) {
         Append(kPrologue + R"(\par{\f0\cf0\b peer says:}\par{\f0\cf0 )" + words + "}");
         EXPECT_EQ(m_transcript.GetLineCount(), LaidOutLines()) << "after entry " << i;
     }
+    Append(words);  // Plain text that lengthens the last paragraph.
+    EXPECT_EQ(m_transcript.GetLineCount(), LaidOutLines());
     const int narrow = m_transcript.GetLineCount();
     EXPECT_GT(narrow, Document().blockCount());
 
-    SetViewSize(5000, 100);
+    SetViewSize(20000, 100);
     EXPECT_EQ(m_transcript.GetLineCount(), Document().blockCount());
     SetViewSize(300, 100);
     EXPECT_EQ(m_transcript.GetLineCount(), narrow);
 
     Append(kPrologue + R"(\par{\f0\cf1\b own says:}\par{\f0\cf1 )" + words + "}");
     EXPECT_EQ(m_transcript.GetLineCount(), LaidOutLines());
+}
+
+// A window resized while hidden lays its text out anew when it is shown.
+TEST_F(RichEditCtrlTest, LinesAppendedWhileHiddenAreCountedWhenShown) {
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+    m_window.hide();
+    SetViewSize(150, 100);
+    for (int i = 0; i < 3; ++i)
+        Append(kPrologue + R"(\par{\f0\cf0\b peer says:}\par{\f0\cf0 )" + words + "}");
+    m_window.show();
+    EXPECT_EQ(m_transcript.GetLineCount(), LaidOutLines());
+    EXPECT_GT(m_transcript.GetLineCount(), Document().blockCount());
 }
 
 TEST_F(RichEditCtrlTest, LineScrollMovesTheFirstVisibleLineWithinTheText) {
