@@ -4,11 +4,11 @@
 # window shown, the resident memory at idle, and the CPU time and context
 # switches over an idle stretch. Prints the medians of several runs.
 # Kestrova gets an empty scan range under 127.0.0., so it scans nothing.
-#   RUNS=5 IDLE_SECONDS=20 bench/startup.sh
+#   RUNS=5 IDLE_SECONDS=20 [KESTROVA_BENCH_BUILD_DIR=build/bench] bench/startup.sh
 set -euo pipefail
 
 REPO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR="$REPO_DIR/build/bench"
+BUILD_DIR=${KESTROVA_BENCH_BUILD_DIR:-$REPO_DIR/build/bench}
 RUNS=${RUNS:-5}
 IDLE_SECONDS=${IDLE_SECONDS:-20}
 
