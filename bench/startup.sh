@@ -45,7 +45,7 @@ resident_kib() {
 # same way for both programs: polling for a viewable top-level window with
 # exactly its title.
 measure() {
-    local name="$1" title="$2" dir="$3" pid started shown idle_cpu idle_switches rss
+    local name="$1" title="$2" dir="$3" pid started shown idle_cpu idle_switches rss figures
     shift 3
     started=$(now_ms)
     (cd "$dir" && exec "$@" >/dev/null 2>&1) &
@@ -60,8 +60,9 @@ measure() {
     idle_cpu=$(cpu_ms "$pid")
     idle_switches=$(context_switches "$pid")
     sleep "$IDLE_SECONDS"
-    echo "$shown $rss $(($(cpu_ms "$pid") - idle_cpu)) $(($(context_switches "$pid") - idle_switches))" \
-        >>"$SCRATCH/$name"
+    figures="$shown $rss $(($(cpu_ms "$pid") - idle_cpu)) $(($(context_switches "$pid") - idle_switches))"
+    echo "$figures" >>"$SCRATCH/$name"
+    echo "  $name: $figures" >&2
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null || true
 }
@@ -96,7 +97,7 @@ main() {
     start_tray
     local run
     for run in $(seq "$RUNS"); do
-        echo "run $run of $RUNS" >&2
+        echo "run $run of $RUNS (start ms, resident KiB, idle CPU ms, idle switches):" >&2
         run_kestrova "$run"
         run_floor
     done
