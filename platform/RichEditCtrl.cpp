@@ -134,8 +134,9 @@ int CRichEditCtrl::GetFirstVisibleLine() const {
     return LineAtOffset(*view->document(), m_lines, view->verticalScrollBar()->value());
 }
 
-// Moves the top of the view by whole lines. The view never scrolls further
-// than its scroll bar allows, which keeps the last line in view.
+// Moves the top of the view by whole lines; line 0 shows the top margin too.
+// The view never scrolls further than its scroll bar allows, which keeps the
+// last line in view.
 void CRichEditCtrl::LineScroll(int nLines, int /*nChars*/) {
     QTextEdit* view = View(m_hWnd);
     if (view == nullptr || nLines == 0) return;
@@ -143,9 +144,12 @@ void CRichEditCtrl::LineScroll(int nLines, int /*nChars*/) {
     const long long last = std::max(m_lines.TotalLines() - 1, 0);
     const auto target =
         static_cast<int>(std::clamp(static_cast<long long>(first) + nLines, 0LL, last));
-    view->verticalScrollBar()->setValue(LineOffset(*view->document(), m_lines, target));
+    const int offset = target == 0 ? 0 : LineOffset(*view->document(), m_lines, target);
+    view->verticalScrollBar()->setValue(offset);
 }
 
+// With WBF_WORDWRAP lines break between words (and inside a word only when
+// it is wider than the view); without it they break anywhere.
 BOOL CRichEditCtrl::SetWordWrapMode(UINT uFlags) {
     QTextEdit* view = View(m_hWnd);
     if (view == nullptr) return FALSE;
