@@ -2,14 +2,16 @@
 # Measures Kestrova beside the floor program (bench/floor.cpp) in one run, on
 # a private virtual X display with a tray host: the time from start to the
 # window shown, the resident memory at idle, and the CPU time and context
-# switches over an idle stretch. Prints the medians of several runs.
+# switches over an idle stretch. Prints the medians of several runs (the first
+# IDLE_RUNS of them also measure the idle stretch).
 # Kestrova gets an empty scan range under 127.0.0., so it scans nothing.
-#   RUNS=5 IDLE_SECONDS=20 [KESTROVA_BENCH_BUILD_DIR=build/bench] bench/startup.sh
+#   RUNS=11 IDLE_RUNS=3 IDLE_SECONDS=20 [KESTROVA_BENCH_BUILD_DIR=...] bench/startup.sh
 set -euo pipefail
 
 REPO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${KESTROVA_BENCH_BUILD_DIR:-$REPO_DIR/build/bench}
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-11}
+IDLE_RUNS=${IDLE_RUNS:-3}
 IDLE_SECONDS=${IDLE_SECONDS:-20}
 
 # Builds under the shared build lock, so that it never runs beside another
@@ -40,13 +42,14 @@ resident_kib() {
     awk '/^VmRSS/ { print $2 }' "/proc/$1/status"
 }
 
-# measure NAME TITLE DIR COMMAND: starts the program in DIR and appends
-# "start_ms rss_kib cpu_ms switches" to $SCRATCH/NAME. The window is found the
-# same way for both programs: polling for a viewable top-level window with
+# measure NAME TITLE DIR RUN COMMAND: starts the program in DIR and appends
+# "start_ms rss_kib" to $SCRATCH/NAME and, in the first IDLE_RUNS runs, "cpu_ms
+# switches" over the idle stretch to $SCRATCH/NAME-idle. The window is found
+# the same way for both programs: polling for a viewable top-level window with
 # exactly its title.
 measure() {
-    local name="$1" title="$2" dir="$3" pid started shown idle_cpu idle_switches rss figures
-    shift 3
+    local name="$1" title="$2" dir="$3" run="$4" pid started shown cpu switches figures
+    shift 4
     started=$(now_ms)
     (cd "$dir" && exec "$@" >/dev/null 2>&1) &
     pid=$!
@@ -56,12 +59,17 @@ measure() {
     done
     shown=$(($(now_ms) - started))
     sleep 2
-    rss=$(resident_kib "$pid")
-    idle_cpu=$(cpu_ms "$pid")
-    idle_switches=$(context_switches "$pid")
-    sleep "$IDLE_SECONDS"
-    figures="$shown $rss $(($(cpu_ms "$pid") - idle_cpu)) $(($(context_switches "$pid") - idle_switches))"
+    figures="$shown $(resident_kib "$pid")"
     echo "$figures" >>"$SCRATCH/$name"
+    if ((run <= IDLE_RUNS)); then
+        cpu=$(cpu_ms "$pid")
+        switches=$(context_switches "$pid")
+        sleep "$IDLE_SECONDS"
+        cpu=$(($(cpu_ms "$pid") - cpu))
+        switches=$(($(context_switches "$pid") - switches))
+        echo "$cpu $switches" >>"$SCRATCH/$name-idle"
+        figures="$figures $cpu $switches"
+    fi
     echo "  $name: $figures" >&2
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null || true
@@ -71,11 +79,11 @@ run_kestrova() {
     local dir="$SCRATCH/kestrova-$1"
     mkdir "$dir"
     printf '%s\n2 1\n127.0.0.\n' "$(free_port)" >"$dir/settings.Kestrova"
-    measure kestrova Kestrova "$dir" "$BUILD_DIR/kestrova"
+    measure kestrova Kestrova "$dir" "$1" "$BUILD_DIR/kestrova"
 }
 
 run_floor() {
-    measure floor Floor "$SCRATCH" "$BUILD_DIR/bench/kestrova_floor"
+    measure floor Floor "$SCRATCH" "$1" "$BUILD_DIR/bench/kestrova_floor"
 }
 
 # median NAME COLUMN
@@ -84,29 +92,51 @@ median() {
         awk '{ value[NR] = $1 } END { print (NR % 2) ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
+# print_row LABEL FILE_SUFFIX COLUMN
 print_row() {
-    local label="$1" column="$2" kestrova floor
-    kestrova=$(median kestrova "$column")
-    floor=$(median floor "$column")
+    local label="$1" suffix="$2" column="$3" kestrova floor
+    kestrova=$(median "kestrova$suffix" "$column")
+    floor=$(median "floor$suffix" "$column")
     awk -v label="$label" -v k="$kestrova" -v f="$floor" \
         'BEGIN { printf "%-34s %10s %10s %8s\n", label, k, f, (f > 0) ? sprintf("%.2f", k / f) : "-" }'
+}
+
+# Starts each program once without measuring, so that neither pays alone for
+# the files it shares with the other coming into the cache.
+warm_up() {
+    local pid dir="$SCRATCH/kestrova-warm-up"
+    mkdir "$dir"
+    printf '%s\n2 1\n127.0.0.\n' "$(free_port)" >"$dir/settings.Kestrova"
+    (cd "$dir" && exec "$BUILD_DIR/kestrova" >/dev/null 2>&1) &
+    pid=$!
+    BACKGROUND_PIDS+=("$pid")
+    wait_until 30 has_viewable_window Kestrova || fail "kestrova: no window"
+    kill -TERM "$pid"
+    wait "$pid" 2>/dev/null || true
+    "$BUILD_DIR/bench/kestrova_floor" >/dev/null 2>&1 &
+    pid=$!
+    BACKGROUND_PIDS+=("$pid")
+    wait_until 30 has_viewable_window Floor || fail "floor: no window"
+    kill -TERM "$pid"
+    wait "$pid" 2>/dev/null || true
 }
 
 main() {
     start_display
     start_tray
+    warm_up
     local run
     for run in $(seq "$RUNS"); do
-        echo "run $run of $RUNS (start ms, resident KiB, idle CPU ms, idle switches):" >&2
+        echo "run $run of $RUNS (start ms, resident KiB[, idle CPU ms, idle switches]):" >&2
         run_kestrova "$run"
-        run_floor
+        run_floor "$run"
     done
-    echo "Medians of $RUNS runs, idle stretch $IDLE_SECONDS s"
+    echo "Medians of $RUNS runs; of $IDLE_RUNS runs for the idle stretch of $IDLE_SECONDS s"
     printf '%-34s %10s %10s %8s\n' "" Kestrova floor ratio
-    print_row "start to window shown (ms)" 1
-    print_row "resident memory at idle (KiB)" 2
-    print_row "CPU time while idle (ms)" 3
-    print_row "context switches while idle" 4
+    print_row "start to window shown (ms)" "" 1
+    print_row "resident memory at idle (KiB)" "" 2
+    print_row "CPU time while idle (ms)" -idle 1
+    print_row "context switches while idle" -idle 2
 }
 
 build
