@@ -6,17 +6,25 @@
 #include "ui/KestrovaDlg.h"
 
 void CClientSocket::SendText(const CString& text) {
+    const bool idle = m_unsent.empty();
     m_unsent.append(text.c_str(), text.size() + 1);
-    if (m_unsent.size() == text.size() + 1) SendPending();
+    if (idle) SendPending();
 }
 
+// Sent bytes are dropped from the front of the queue only once they make up
+// half of it, so a long queue costs no more than one copy of itself.
 void CClientSocket::SendPending() {
-    while (!m_unsent.empty()) {
-        const int sent = Send(m_unsent.data(), static_cast<int>(m_unsent.size()));
+    while (m_unsentOffset < m_unsent.size()) {
+        const int sent = Send(m_unsent.data() + m_unsentOffset,
+                              static_cast<int>(m_unsent.size() - m_unsentOffset));
         // A failed send other than a full buffer means the connection is
         // going; its close follows and takes the rest with it.
-        if (sent <= 0) return;
-        m_unsent.erase(0, static_cast<size_t>(sent));
+        if (sent <= 0) break;
+        m_unsentOffset += static_cast<size_t>(sent);
+    }
+    if (m_unsentOffset * 2 >= m_unsent.size()) {
+        m_unsent.erase(0, m_unsentOffset);
+        m_unsentOffset = 0;
     }
 }
 

@@ -37,5 +37,6 @@ class CClientSocket : public CAsyncSocket {
     CKestrovaDlg& m_contacts;
     CMessageFramer m_framer;
     CString m_unsent;
+    size_t m_unsentOffset = 0;
     mutable CString m_strPeerAddress;
 };

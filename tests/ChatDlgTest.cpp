@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QRect>
 #include <QTest>
@@ -17,6 +13,7 @@
 #include "res/Resource.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
+#include "tests/support/RawPeer.h"
 #include "ui/KestrovaDlg.h"
 
 namespace {
@@ -26,41 +23,12 @@ namespace {
 class ChatDlgTest : public testing::Test {
   protected:
     void SetUp() override {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sin{};
-        sin.sin_family = AF_INET;
-        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof sin;
-        ASSERT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&sin), length), 0);
-        listen(m_listener, 1);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&sin), &length);
-
-        m_connection = new CClientSocket(m_contacts);
-        ASSERT_TRUE(m_connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1"));
-        m_connection->Connect("127.0.0.1", ntohs(sin.sin_port));
-        m_contacts.Contacts().AddConnecting(m_connection);
-        m_peer = accept(m_listener, nullptr, nullptr);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().size() == 1; }));
+        m_connection = m_peer.Connection();
         m_contacts.OpenChat(m_connection);
         m_chat = m_connection->m_pChatDlg;
         ASSERT_NE(m_chat, nullptr);
     }
-    void TearDown() override {
-        close(m_peer);
-        close(m_listener);
-    }
 
-    // Reads what the peer has received so far.
-    std::string PeerReceived(size_t expected) {
-        std::string bytes;
-        RunEventsUntil([&] {
-            char buffer[65536];
-            const ssize_t n = recv(m_peer, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
-            return bytes.size() >= expected;
-        });
-        return bytes;
-    }
     CString MessageBoxText() {
         CString text;
         m_chat->GetDlgItem(IDC_MESSAGE)->GetWindowText(text);
@@ -70,10 +38,9 @@ class ChatDlgTest : public testing::Test {
 
     Recorder m_recorder;
     CKestrovaDlg m_contacts;
+    RawPeer m_peer{m_contacts};
     CClientSocket* m_connection = nullptr;
     CChatDlg* m_chat = nullptr;
-    int m_listener = -1;
-    int m_peer = -1;
 };
 
 TEST_F(ChatDlgTest, OpensTitledWithThePeerAddressAndShown) {
@@ -86,7 +53,7 @@ TEST_F(ChatDlgTest, OpensTitledWithThePeerAddressAndShown) {
 
 TEST_F(ChatDlgTest, EmptyBoxSendsOneNulAndAppendsAnEntryWithEmptyText) {
     Instance::TypeAndSend(*m_chat, "");
-    EXPECT_EQ(PeerReceived(1), std::string(1, '\0'));
+    EXPECT_EQ(m_peer.Read(1), std::string(1, '\0'));
     EXPECT_NE(Instance::TranscriptText(*m_chat).find(" says:"), CString::npos);
     EXPECT_EQ(MessageBoxText(), "");
 }
@@ -94,12 +61,12 @@ TEST_F(ChatDlgTest, EmptyBoxSendsOneNulAndAppendsAnEntryWithEmptyText) {
 TEST_F(ChatDlgTest, FullBoxGoesOutAs4096BytesAndTakesNoMore) {
     const CString full(CChatDlg::kMaxMessageChars, 'k');
     Instance::TypeAndSend(*m_chat, full + "overflow");
-    EXPECT_EQ(PeerReceived(4096), full + '\0');
+    EXPECT_EQ(m_peer.Read(4096), full + '\0');
 }
 
 TEST_F(ChatDlgTest, BoxIsClearedAfterTheOwnEntryHasBeenAppended) {
     Instance::TypeAndSend(*m_chat, "first words");
-    EXPECT_EQ(PeerReceived(12), CString("first words") + '\0');
+    EXPECT_EQ(m_peer.Read(12), CString("first words") + '\0');
     EXPECT_NE(Instance::TranscriptText(*m_chat).find("first words"), CString::npos);
     EXPECT_NE(Instance::TranscriptText(*m_chat).find(AfxGetHostName() + " says:"), CString::npos);
     EXPECT_EQ(MessageBoxText(), "");
@@ -153,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ChatDlgCloseTest,
                          testing::Values(CloseBy::EscapeKey, CloseBy::CloseBox));
 
 TEST_F(ChatDlgTest, SendWithoutAConnectionDoesNothing) {
-    close(m_peer);
-    m_peer = -1;
+    m_peer.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
     EXPECT_EQ(m_chat->m_pSocket, nullptr);
     EXPECT_FALSE(m_chat->GetDlgItem(IDC_SEND)->IsWindowEnabled());

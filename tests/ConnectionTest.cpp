@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chat/ChatDlg.h"
+#include "net/ClientSocket.h"
+#include "res/Resource.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/Instances.h"
+#include "tests/support/RawPeer.h"
+#include "ui/KestrovaDlg.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// One listed connection whose far end the test drives as a peer would.
+class ConnectionTest : public testing::Test {
+  protected:
+    CChatDlg* Chat() {
+        return m_contacts.Chats().Chats().empty() ? nullptr : m_contacts.Chats().Chats().front();
+    }
+    CString Transcript() {
+        return Chat() == nullptr ? CString() : Instance::TranscriptText(*Chat());
+    }
+    bool TranscriptHas(const CString& text) {
+        return RunEventsUntil([&] { return Transcript().find(text) != CString::npos; });
+    }
+    size_t Entries() {
+        const CString text = Transcript();
+        size_t count = 0;
+        for (size_t at = text.find(" says:"); at != CString::npos; at = text.find(" says:", at + 1))
+            ++count;
+        return count;
+    }
+
+    Recorder m_recorder;
+    CKestrovaDlg m_contacts;
+    RawPeer m_peer{m_contacts};
+};
+
+TEST_F(ConnectionTest, IsListedOnceWithItsSound) {
+    EXPECT_EQ(m_contacts.Contacts().Clients().size(), 1u);
+    EXPECT_EQ(m_recorder.Count("newClient.wav"), 1);
+    EXPECT_EQ(m_peer.Connection()->PeerAddress(), "127.0.0.1");
+}
+
+TEST_F(ConnectionTest, MessagesInOneReadGiveOneEntryEachAndOneSound) {
+    ASSERT_TRUE(m_peer.Write(std::string("one\0two\0three\0", 14)));
+    ASSERT_TRUE(TranscriptHas("three"));
+    const CString text = Transcript();
+    EXPECT_LT(text.find("one"), text.find("two"));
+    EXPECT_LT(text.find("two"), text.find("three"));
+    EXPECT_EQ(Entries(), 3u);
+    EXPECT_EQ(m_recorder.Count("newMsg.wav"), 1);
+}
+
+TEST_F(ConnectionTest, MessageSplitOverWritesGivesOneEntry) {
+    ASSERT_TRUE(m_peer.Write("hel"));
+    RunEventsFor(milliseconds(50));
+    EXPECT_EQ(Chat(), nullptr) << "no window before a message is complete";
+    ASSERT_TRUE(m_peer.Write(std::string("lo\0", 3)));
+    ASSERT_TRUE(TranscriptHas("hello"));
+    EXPECT_EQ(Entries(), 1u);
+    EXPECT_TRUE(Chat()->IsWindowVisible());
+}
+
+TEST_F(ConnectionTest, BytesPendingAtCloseAreShownBeforeTheContactGoes) {
+    ASSERT_TRUE(m_peer.Write(std::string("done\0last words", 15)));
+    ASSERT_TRUE(TranscriptHas("done"));
+    m_peer.Close();
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
+    EXPECT_NE(Transcript().find("last words"), CString::npos);
+    EXPECT_EQ(Entries(), 2u);
+    EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
+    EXPECT_FALSE(Chat()->GetDlgItem(IDC_SEND)->IsWindowEnabled());
+}
+
+TEST_F(ConnectionTest, ResetInTheMiddleOfAMessageStillShowsItsBytesUnderThePeerAddress) {
+    ASSERT_TRUE(m_peer.Write("cut sho"));
+    RunEventsFor(milliseconds(50));
+    m_peer.Reset();
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
+    EXPECT_NE(Transcript().find("127.0.0.1 says:"), CString::npos);
+    EXPECT_NE(Transcript().find("cut sho"), CString::npos);
+}
+
+TEST_F(ConnectionTest, PeerThatNeverSendsANulIsShownIn4096ByteMessages) {
+    ASSERT_TRUE(m_peer.Write(std::string(4096 * 2, 'z')));
+    ASSERT_TRUE(RunEventsUntil([&] { return Entries() == 2; }));
+    EXPECT_EQ(Transcript().find(std::string(4097, 'z')), CString::npos);
+}
+
+TEST_F(ConnectionTest, WhatTheSocketCannotTakeNowGoesOutLaterInOrder) {
+    // More than the loopback socket buffers of both ends can hold while the
+    // peer reads nothing.
+    std::string expected;
+    for (int i = 0; i < 4000; ++i) {
+        const CString text =
+            std::to_string(i) + ":" + std::string(4000, static_cast<char>('a' + i % 26));
+        m_peer.Connection()->SendText(text);
+        expected += text + '\0';
+    }
+    const std::string received = m_peer.Read(expected.size());
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "bytes lost, repeated or out of order";
+}
+
+}  // namespace

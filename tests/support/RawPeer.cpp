@@ -1,0 +1,67 @@
+#include "tests/support/RawPeer.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/ClientSocket.h"
+#include "tests/support/EventLoop.h"
+
+RawPeer::RawPeer(CKestrovaDlg& contacts) {
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof sin;
+    EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&sin), length), 0);
+    listen(m_listener, 1);
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&sin), &length);
+
+    m_connection = new CClientSocket(contacts);
+    EXPECT_TRUE(m_connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1"));
+    m_connection->Connect("127.0.0.1", ntohs(sin.sin_port));
+    contacts.Contacts().AddConnecting(m_connection);
+    m_peer = accept(m_listener, nullptr, nullptr);
+    const size_t before = contacts.Contacts().Clients().size();
+    EXPECT_TRUE(RunEventsUntil([&] { return contacts.Contacts().Clients().size() > before; }));
+}
+
+RawPeer::~RawPeer() {
+    Close();
+    close(m_listener);
+}
+
+bool RawPeer::Write(const std::string& bytes) {
+    return send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
+std::string RawPeer::Read(size_t expected) {
+    std::string bytes;
+    RunEventsUntil([&] {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = recv(m_peer, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        return bytes.size() >= expected;
+    });
+    return bytes;
+}
+
+void RawPeer::Close() {
+    if (m_peer >= 0) close(m_peer);
+    m_peer = -1;
+}
+
+void RawPeer::Reset() {
+    const linger abortive{1, 0};
+    setsockopt(m_peer, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    Close();
+}
+
+void RawPeer::SetReceiveBuffer(int bytes) {
+    setsockopt(m_peer, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}

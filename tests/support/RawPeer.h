@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "ui/KestrovaDlg.h"
+
+class CClientSocket;
+
+// A listed connection of a contact window whose far end is a plain socket
+// that the test drives byte by byte.
+class RawPeer {
+  public:
+    // Connects a new connection of contacts to a plain listener on 127.0.0.1
+    // and waits until the contact window has listed it.
+    explicit RawPeer(CKestrovaDlg& contacts);
+    ~RawPeer();
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    CClientSocket* Connection() const { return m_connection; }
+    bool Write(const std::string& bytes);
+    // Reads until at least `expected` bytes have come or the guard time ends.
+    std::string Read(size_t expected);
+    void Close();
+    // Closes with a reset instead of an orderly close.
+    void Reset();
+    void SetReceiveBuffer(int bytes);
+
+  private:
+    CClientSocket* m_connection = nullptr;
+    int m_listener = -1;
+    int m_peer = -1;
+};
