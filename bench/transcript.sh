@@ -13,12 +13,16 @@ build() {
     flock "$LOCK" cmake --build "$BUILD_DIR" -j2 --target kestrova_bench_transcript >&2
 }
 
+RUNTIME_DIR=
+cleanup() {
+    if [[ -n $RUNTIME_DIR ]]; then rm -rf "$RUNTIME_DIR"; fi
+}
+trap cleanup EXIT
+
 run() {
-    local runtime_dir
-    runtime_dir=$(mktemp -d)
-    chmod 0700 "$runtime_dir"
-    trap 'rm -rf "$runtime_dir"' EXIT
-    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime_dir" \
+    RUNTIME_DIR=$(mktemp -d)
+    chmod 0700 "$RUNTIME_DIR"
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$RUNTIME_DIR" \
         flock "$LOCK" "$BUILD_DIR/bench/kestrova_bench_transcript"
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSamples = 300;
+constexpr int kSamples = 500;
 constexpr int kBurst = 5000;
 
 // Counts the repaints of the transcript's visible area.
@@ -31,10 +31,11 @@ class PaintCounter : public QObject {
     long paints = 0;
 };
 
-// A chat window's transcript at the window's default size, 486 x 177 pixels.
+// A chat window's transcript at the window's default size, 486 x 177 pixels,
+// in a window at this horizontal position.
 struct TranscriptWindow {
-    TranscriptWindow() {
-        window.resize(500, 220);
+    explicit TranscriptWindow(int left) {
+        window.setGeometry(left, 0, 500, 220);
         transcript.CreateView(&window, 1002);
         transcript.GetSafeHwnd()->setGeometry(7, 7, 486, 177);
         transcript.SetWordWrapMode(WBF_WORDWRAP);
@@ -74,15 +75,12 @@ double MicrosecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-std::vector<double> EntryCosts(TranscriptWindow& w) {
-    std::vector<double> costs;
-    for (int i = 0; i < kSamples; ++i) {
-        const Clock::time_point start = Clock::now();
-        AppendOne(w);
-        HandleEvents();
-        costs.push_back(MicrosecondsSince(start));
-    }
-    return costs;
+// The cost of one entry with the events it causes.
+double EntryCost(TranscriptWindow& w) {
+    const Clock::time_point start = Clock::now();
+    AppendOne(w);
+    HandleEvents();
+    return MicrosecondsSince(start);
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -117,20 +115,26 @@ void PrintCosts(const char* label, const std::vector<double>& costs) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    TranscriptWindow w;
+    // The two transcripts take entries in turn, so that both sizes see the
+    // same conditions on the machine.
+    TranscriptWindow small(0);
+    TranscriptWindow large(520);
     for (int i = 0; i < 10; ++i) HandleEvents();
+    FillTo(small, 1000);
+    FillTo(large, 20000);
+    std::vector<double> smallCosts;
+    std::vector<double> largeCosts;
+    for (int i = 0; i < kSamples; ++i) {
+        smallCosts.push_back(EntryCost(small));
+        largeCosts.push_back(EntryCost(large));
+    }
+    const double burstAlone = BurstRate(small, kBurst, 1);
+    const double burstInReads = BurstRate(small, kBurst, kBurst);
 
-    FillTo(w, 1000);
-    const std::vector<double> small = EntryCosts(w);
-    const double burstAlone = BurstRate(w, kBurst, 1);
-    const double burstInReads = BurstRate(w, kBurst, kBurst);
-    FillTo(w, 20000);
-    const std::vector<double> large = EntryCosts(w);
-
-    const double ratio = Percentile(large, 0.5) / Percentile(small, 0.5);
+    const double ratio = Percentile(largeCosts, 0.5) / Percentile(smallCosts, 0.5);
     std::printf("| Measure | Figure | |\n|---|---|---|\n");
-    PrintCosts("1,000 entries", small);
-    PrintCosts("20,000 entries", large);
+    PrintCosts("1,000 entries", smallCosts);
+    PrintCosts("20,000 entries", largeCosts);
     std::printf("| cost at 20,000 / cost at 1,000 (goal <= 1.3) | %.2f | |\n", ratio);
     std::printf(
         "| burst of %d entries, repainted after each (goal >= 5,000/s) | %.0f entries/s | |\n",
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
     std::printf(
         "| burst of %d entries, repainted after the burst (goal >= 5,000/s) | %.0f entries/s | |\n",
         kBurst, burstInReads);
-    std::printf("| lines in the transcript | %d | repaints: %ld |\n", w.transcript.GetLineCount(),
-                w.paintCounter.paints);
+    std::printf("| lines in the larger transcript | %d | repaints: %ld |\n",
+                large.transcript.GetLineCount(), large.paintCounter.paints);
     return 0;
 }
