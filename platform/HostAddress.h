@@ -8,6 +8,7 @@
 struct CLocalAddress {
     CString address;        // dotted decimal
     bool loopback = false;  // in 127.0.0.0/8
+    bool operator==(const CLocalAddress&) const = default;
 };
 
 // The IPv4 addresses of the interfaces that are up, loopback ones included,

@@ -3,7 +3,6 @@
 #include "platform/SocketNotifiers.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 
@@ -20,6 +19,7 @@ QSocketNotifier* MakeNotifier(int hSocket, QSocketNotifier::Type type) {
 // The notifier may be emitting right now (its handler closed the socket), so
 // it is only cut off here and deleted once the event loop is back.
 void Retire(QSocketNotifier* notifier) {
+    if (notifier == nullptr) return;
     notifier->setEnabled(false);
     QObject::disconnect(notifier, nullptr, nullptr, nullptr);
     notifier->deleteLater();

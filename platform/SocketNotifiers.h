@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QPointer>
+#include <QSocketNotifier>
 #include <chrono>
 #include <memory>
 
 #include "platform/AsyncSocket.h"
-
-class QSocketNotifier;
 
 // The readiness wiring of one open CAsyncSocket: a read and a write notifier
 // on its descriptor, translated into the socket's handlers according to the
@@ -47,7 +47,8 @@ struct CAsyncSocket::Notifiers {
     int m_hSocket;
     long m_events;
     State m_state = State::Bound;
-    QSocketNotifier* m_read;
-    QSocketNotifier* m_write;
+    // Children of the application object, which deletes them if it goes first.
+    QPointer<QSocketNotifier> m_read;
+    QPointer<QSocketNotifier> m_write;
     std::shared_ptr<char> m_life = std::make_shared<char>();
 };

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "platform/AsyncSocket.h"
+#include "tests/IsolatedNetwork.h"
 #include "tests/SocketRecorder.h"
 #include "tests/support/EventLoop.h"
 
@@ -53,6 +52,10 @@ struct DeleteCase {
     bool serverWrites;  // the accepted end sends a few bytes
     bool serverCloses;  // and then closes
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DeleteInsideHandler : public testing::TestWithParam<DeleteCase> {};
 
@@ -119,29 +122,6 @@ TEST_F(ConnectedPair, SendToAPeerThatHasGoneFailsWithoutSignal) {
     EXPECT_EQ(client.Send("x", 1), SOCKET_ERROR) << "a send after the reset is known";
     EXPECT_EQ(CAsyncSocket::GetLastError(), WSAECONNRESET);
 }
-
-// Puts the calling thread into a network namespace of its own, where no
-// interface is up: a connect there fails before it returns, and no packet can
-// leave the machine. Sockets made inside stay there after Leave.
-class IsolatedNetwork {
-  public:
-    IsolatedNetwork() : m_home(open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
-        m_inside = m_home >= 0 && unshare(CLONE_NEWNET) == 0;
-    }
-    ~IsolatedNetwork() {
-        Leave();
-        if (m_home >= 0) close(m_home);
-    }
-    bool Inside() const { return m_inside; }
-    bool Leave() {
-        if (m_inside && setns(m_home, CLONE_NEWNET) == 0) m_inside = false;
-        return !m_inside;
-    }
-
-  private:
-    int m_home;
-    bool m_inside = false;
-};
 
 // Outcomes the system knows inside connect() are queued: they arrive once,
 // from the event loop, and never after Close or deletion.

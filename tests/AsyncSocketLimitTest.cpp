@@ -200,6 +200,10 @@ struct LimitCase {
     bool dropsTheWaitingConnection;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.mode;
+}
+
 class AcceptOutOfDescriptors : public testing::TestWithParam<LimitCase> {};
 
 // Out of descriptors, a connection waits on the listener for a second. The

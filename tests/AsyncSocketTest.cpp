@@ -25,6 +25,12 @@ TEST_F(ConnectedPair, ConnectEndsOnceAndBothEndsSeeEachOther) {
     ASSERT_TRUE(server->GetPeerName(peerOfServer, peerPortOfServer));
     EXPECT_EQ(peerOfServer, "127.0.0.1");
     EXPECT_EQ(peerPortOfServer, clientPort);
+
+    CString untouched = "as it was";
+    CAsyncSocket unconnected;
+    ASSERT_TRUE(unconnected.Create());
+    EXPECT_FALSE(unconnected.GetPeerName(untouched, peerPortOfServer));
+    EXPECT_EQ(untouched, "as it was") << "a failed lookup leaves the text alone";
 }
 
 TEST_F(ConnectedPair, BytesReachTheOtherEndInBothDirections) {
@@ -91,29 +97,63 @@ TEST_F(ConnectedPair, ResetIsReportedOnceAsClose) {
               (std::vector<RecordedEvent>{{E::Connect, 0}, {E::Close, WSAECONNRESET}}));
 }
 
+// Fills the socket's buffers without going through the layer, so that no
+// write notification is armed by it, until not one more byte fits; returns
+// the count.
+size_t FillSendBuffer(CAsyncSocket& socket) {
+    const std::string chunk(64 * 1024, 'f');
+    size_t total = 0, added = 1;
+    for (int round = 0; round < 100 && added > 0; ++round) {
+        RunEventsFor(20ms);
+        added = 0;
+        for (size_t size : {chunk.size(), size_t{4096}, size_t{256}, size_t{1}}) {
+            ssize_t taken = 0;
+            while ((taken = send(socket.m_hSocket, chunk.data(), size,
+                                 MSG_DONTWAIT | MSG_NOSIGNAL)) > 0) {
+                added += static_cast<size_t>(taken);
+            }
+        }
+        total += added;
+    }
+    EXPECT_EQ(added, 0u) << "the buffers never stayed full";
+    return total;
+}
+
+struct ShortfallCase {
+    const char* name;
+    bool bufferFullBefore;  // the send finds no room at all
+    size_t sendSize;
+};
+
+void PrintTo(const ShortfallCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SendShortfall : public ConnectedPair, public testing::WithParamInterface<ShortfallCase> {};
+
 // The write notification is armed only by a send that the socket did not take
 // whole, and fires once when the socket can take more.
-TEST_F(ConnectedPair, OnSendFollowsOnlyASendThatFilledTheBuffer) {
-    const std::string chunk(64 * 1024, 'x');
+TEST_P(SendShortfall, OnSendFollowsOnceTheSocketCanTakeMore) {
     ASSERT_EQ(client.Send("ok", 2), 2);
     RunEventsFor(100ms);
     EXPECT_EQ(client.Count(E::Send), 0) << "a send taken whole arms nothing";
 
     server->readOnReceive = false;
-    size_t total = 2;
-    int taken = static_cast<int>(chunk.size());
-    for (int attempt = 0; attempt < 10000 && taken == static_cast<int>(chunk.size()); ++attempt) {
-        taken = client.Send(chunk.data(), static_cast<int>(chunk.size()));
-        if (taken > 0) total += static_cast<size_t>(taken);
-    }
-    ASSERT_LT(taken, static_cast<int>(chunk.size())) << "the socket buffer never filled";
-    if (taken == SOCKET_ERROR) {
+    size_t total = 2 + (GetParam().bufferFullBefore ? FillSendBuffer(client) : 0);
+    const std::string bytes(GetParam().sendSize, 'L');
+    int taken = client.Send(bytes.data(), static_cast<int>(bytes.size()));
+    if (GetParam().bufferFullBefore) {
+        ASSERT_EQ(taken, SOCKET_ERROR);
         EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
+    } else {
+        ASSERT_GT(taken, 0);
+        ASSERT_LT(taken, static_cast<int>(bytes.size()));
+        total += static_cast<size_t>(taken);
     }
     RunEventsFor(100ms);
     EXPECT_EQ(client.Count(E::Send), 0) << "nothing can be sent while the peer does not read";
 
-    server->readSize = 64 * 1024;
+    server->readSize = 1024 * 1024;
     server->readOnReceive = true;
     server->ReadSome();
     ASSERT_TRUE(RunEventsUntil([&] { return server->received.size() == total; }));
@@ -121,6 +161,14 @@ TEST_F(ConnectedPair, OnSendFollowsOnlyASendThatFilledTheBuffer) {
     RunEventsFor(100ms);
     EXPECT_EQ(client.Count(E::Send), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sends, SendShortfall,
+                         // 32 MiB is more than any loopback socket buffers hold together.
+                         testing::Values(ShortfallCase{"TakenInPart", false, 32u << 20},
+                                         ShortfallCase{"NotTakenAtAll", true, 1000}),
+                         [](const testing::TestParamInfo<ShortfallCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(AsyncSocketConnect, RefusalArrivesOnceThroughOnConnect) {
     UINT port = ClosedLoopbackPort();

@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/HostAddress.h"
+#include "tests/IsolatedNetwork.h"
+
+// Found by argument-dependent lookup, so it lives beside CLocalAddress.
+void PrintTo(const CLocalAddress& local, std::ostream* out) {
+    *out << local.address << (local.loopback ? " (loopback)" : "");
+}
 
 namespace {
 
@@ -37,6 +44,22 @@ TEST(HostAddress, LocalAddressesIncludeLoopbackAndFlagIt) {
         sawLoopback = sawLoopback || local.address == "127.0.0.1";
     }
     EXPECT_TRUE(sawLoopback);
+}
+
+// In a namespace of our own: loopback up, a pair of linked interfaces of
+// which only the first is up.
+TEST(HostAddress, LocalAddressesAreThoseOfInterfacesThatAreUpInOrder) {
+    IsolatedNetwork network;
+    if (!network.Inside()) GTEST_SKIP() << "no network namespace can be made here";
+    int status = std::system(
+        "ip link set lo up && ip link add kst0 type veth peer name kst1 && "
+        "ip addr add 198.51.100.7/24 dev kst0 && ip addr add 198.51.100.9/24 dev kst1 && "
+        "ip link set kst0 up");
+    if (status != 0) GTEST_SKIP() << "the interfaces could not be set up with ip";
+    std::vector<CLocalAddress> addresses = AfxGetLocalIPv4Addresses();
+    ASSERT_TRUE(network.Leave());
+    EXPECT_EQ(addresses,
+              (std::vector<CLocalAddress>{{"127.0.0.1", true}, {"198.51.100.7", false}}));
 }
 
 TEST(HostAddress, HostNameIsTheSystemsName) {
