@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -6,6 +8,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,6 +143,23 @@ TEST(TranscriptEntryTest, ShowOutgoingHeadsTheEntryWithTheHostNameInBlue) {
     AfxSetSoundHook({});
     EXPECT_EQ(transcript.inserted, std::vector<CString>{ComposeEntry(AfxGetHostName(), 1, "hi")});
     EXPECT_FALSE(played);
+}
+
+// In a UTS namespace of its own the test can give the machine host names that
+// need escaping, and change the name between two entries.
+TEST(TranscriptEntryTest, ShowOutgoingLooksTheHostNameUpForEveryEntry) {
+    if (unshare(CLONE_NEWUTS) != 0) GTEST_SKIP() << "no UTS namespace: " << std::strerror(errno);
+    FakeTranscript transcript(0, 100, 1, 0);
+    const std::string braced = R"(a{b}\c)";
+    ASSERT_EQ(sethostname(braced.data(), braced.size()), 0);
+    ShowOutgoing(transcript, "one");
+    const std::string plain = "second";
+    ASSERT_EQ(sethostname(plain.data(), plain.size()), 0);
+    ShowOutgoing(transcript, "two");
+    const std::vector<CString> expected = {
+        kPrologue + R"(\par{\f0\cf1\b a\{b\}\\c says:}\par{\f0\cf1 one})",
+        kPrologue + R"(\par{\f0\cf1\b second says:}\par{\f0\cf1 two})"};
+    EXPECT_EQ(transcript.inserted, expected);
 }
 
 // Whether the last line of the document lies wholly inside the visible area.
