@@ -9,11 +9,11 @@
 #include "net/ClientSocket.h"
 #include "tests/support/EventLoop.h"
 
-RawPeer::RawPeer(CKestrovaDlg& contacts) {
+RawPeer::RawPeer(CKestrovaDlg& contacts, const char* address) {
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sin{};
     sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, address, &sin.sin_addr);
     socklen_t length = sizeof sin;
     EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&sin), length), 0);
     listen(m_listener, 1);
@@ -21,7 +21,7 @@ RawPeer::RawPeer(CKestrovaDlg& contacts) {
 
     m_connection = new CClientSocket(contacts);
     EXPECT_TRUE(m_connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1"));
-    m_connection->Connect("127.0.0.1", ntohs(sin.sin_port));
+    m_connection->Connect(address, ntohs(sin.sin_port));
     contacts.Contacts().AddConnecting(m_connection);
     m_peer = accept(m_listener, nullptr, nullptr);
     const size_t before = contacts.Contacts().Clients().size();

@@ -10,9 +10,10 @@ class CClientSocket;
 // that the test drives byte by byte.
 class RawPeer {
   public:
-    // Connects a new connection of contacts to a plain listener on 127.0.0.1
-    // and waits until the contact window has listed it.
-    explicit RawPeer(CKestrovaDlg& contacts);
+    // Connects a new connection of contacts to a plain listener on a loopback
+    // address, which becomes the connection's peer address, and waits until
+    // the contact window has listed it.
+    explicit RawPeer(CKestrovaDlg& contacts, const char* address = "127.0.0.1");
     ~RawPeer();
     RawPeer(const RawPeer&) = delete;
     RawPeer& operator=(const RawPeer&) = delete;
