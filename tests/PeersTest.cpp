@@ -64,13 +64,29 @@ TEST_F(PeersTest, InstancesStartedTogetherListEachOtherTwice) {
     }));
 }
 
-TEST_F(PeersTest, MessageOpensAChatWindowOnTheOtherSideAndTheReplyComesBack) {
-    auto a = StartAndScan("127.0.0.2");
-    auto b = StartAndScan("127.0.0.3");
-    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
+// Two instances, A at 127.0.0.2 started first, B at 127.0.0.3 whose scan
+// found A: one connection between them.
+class TwoPeersTest : public PeersTest {
+  protected:
+    void SetUp() override {
+        a = StartAndScan("127.0.0.2");
+        b = StartAndScan("127.0.0.3");
+        ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
+    }
+    // Double-clicks B's line in A and returns the chat window that opens.
+    CChatDlg* OpenChatWithB() {
+        a->DoubleClickLine(0);
+        CChatDlg* chat = a->ChatTitled("127.0.0.3");
+        EXPECT_NE(chat, nullptr);
+        return chat;
+    }
 
-    a->DoubleClickLine(0);
-    CChatDlg* chatInA = a->ChatTitled("127.0.0.3");
+    std::unique_ptr<Instance> a;
+    std::unique_ptr<Instance> b;
+};
+
+TEST_F(TwoPeersTest, MessageOpensAChatWindowOnTheOtherSideAndTheReplyComesBack) {
+    CChatDlg* chatInA = OpenChatWithB();
     ASSERT_NE(chatInA, nullptr);
     Instance::TypeAndSend(*chatInA, "hello from a");
 
@@ -88,12 +104,8 @@ TEST_F(PeersTest, MessageOpensAChatWindowOnTheOtherSideAndTheReplyComesBack) {
     EXPECT_EQ(a->Dlg().Chats().Chats().size(), 1u);
 }
 
-TEST_F(PeersTest, PeerLeavingAndReturningRelinksTheSameWindow) {
-    auto a = StartAndScan("127.0.0.2");
-    auto b = StartAndScan("127.0.0.3");
-    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
-    a->DoubleClickLine(0);
-    CChatDlg* chat = a->ChatTitled("127.0.0.3");
+TEST_F(TwoPeersTest, PeerLeavingAndReturningRelinksTheSameWindow) {
+    CChatDlg* chat = OpenChatWithB();
     ASSERT_NE(chat, nullptr);
 
     b.reset();
@@ -111,12 +123,8 @@ TEST_F(PeersTest, PeerLeavingAndReturningRelinksTheSameWindow) {
     EXPECT_EQ(chat->m_pSocket->m_pChatDlg, chat);
 }
 
-TEST_F(PeersTest, ClosingAChatWindowLeavesTheConnectionListed) {
-    auto a = StartAndScan("127.0.0.2");
-    auto b = StartAndScan("127.0.0.3");
-    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
-    a->DoubleClickLine(0);
-    CChatDlg* chat = a->ChatTitled("127.0.0.3");
+TEST_F(TwoPeersTest, ClosingAChatWindowLeavesTheConnectionListed) {
+    CChatDlg* chat = OpenChatWithB();
     ASSERT_NE(chat, nullptr);
     CClientSocket* connection = chat->m_pSocket;
 
@@ -127,10 +135,7 @@ TEST_F(PeersTest, ClosingAChatWindowLeavesTheConnectionListed) {
     EXPECT_EQ(connection->m_pChatDlg, nullptr);
 }
 
-TEST_F(PeersTest, DoubleClickWithNothingSelectedDoesNothing) {
-    auto a = StartAndScan("127.0.0.2");
-    auto b = StartAndScan("127.0.0.3");
-    ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
+TEST_F(TwoPeersTest, DoubleClickWithNothingSelectedDoesNothing) {
     a->DoubleClickLine(-1);
     EXPECT_TRUE(a->Dlg().Chats().Chats().empty());
 }
