@@ -4,7 +4,7 @@
 # that no other build competes for the processors while it measures.
 set -euo pipefail
 REPO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${KESTROVA_BENCH_BUILD_DIR:-$REPO_DIR/build/release}
+BUILD_DIR=${KESTROVA_BENCH_BUILD_DIR:-$REPO_DIR/build/bench}
 LOCK=/tmp/kestrova-build.lock
 
 build() {
