@@ -1,11 +1,11 @@
+#include "platform/AsyncSocket.h"
+
 #include <arpa/inet.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 
-#include "platform/AsyncSocket.h"
 #include "platform/SocketAddress.h"
 #include "platform/SocketErrors.h"
 #include "platform/SocketNotifiers.h"
@@ -150,7 +150,8 @@ BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket) {
         return Fail(WSAEINVAL);
     if (rConnectedSocket.m_hSocket >= 0) return Fail(WSAEINVAL);
     int hSocket = accept4(m_hSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (hSocket < 0 && (errno == EMFILE || errno == ENFILE)) {
+    int acceptErrno = errno;
+    if (hSocket < 0 && (acceptErrno == EMFILE || acceptErrno == ENFILE)) {
         if (DropPendingConnection(m_hSocket)) {
             m_notifiers->WantRead();
         } else {
@@ -159,7 +160,7 @@ BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket) {
         return Fail(WSAEMFILE);
     }
     m_notifiers->WantRead();
-    if (hSocket < 0) return FailWithErrno();
+    if (hSocket < 0) return Fail(WsaErrorFromErrno(acceptErrno));
     EnsureReserveDescriptor();
     rConnectedSocket.Attach(hSocket, m_notifiers->Events());
     rConnectedSocket.m_notifiers->SetState(Notifiers::State::Connected);

@@ -1,6 +1,6 @@
-#include <sys/socket.h>
-
 #include "platform/SocketNotifiers.h"
+
+#include <sys/socket.h>
 
 #include <QCoreApplication>
 #include <QTimer>

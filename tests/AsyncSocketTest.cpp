@@ -203,6 +203,28 @@ TEST(AsyncSocketConnect, HostNamesAreLookedUpAndUnknownOnesFailAtOnce) {
     EXPECT_TRUE(unknown.events.empty());
 }
 
+TEST(AsyncSocketAccept, FailsWithoutAWaitingConnectionOrAFreeTarget) {
+    SocketRecorder listener, notListening, alreadyOpen, target;
+    ListenOnLoopback(listener);
+    ASSERT_TRUE(notListening.Create());
+    ASSERT_TRUE(alreadyOpen.Create());
+    struct {
+        const char* name;
+        CAsyncSocket& from;
+        CAsyncSocket& into;
+        int error;
+    } const cases[] = {
+        {"nothing waiting", listener, target, WSAEWOULDBLOCK},
+        {"not listening", notListening, target, WSAEINVAL},
+        {"target already open", listener, alreadyOpen, WSAEINVAL},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.from.Accept(c.into)) << c.name;
+        EXPECT_EQ(CAsyncSocket::GetLastError(), c.error) << c.name;
+    }
+    EXPECT_EQ(target.m_hSocket, -1);
+}
+
 TEST(AsyncSocketEvents, OnlyTheEventsAskedForAreReported) {
     SocketRecorder listener;
     UINT port = ListenOnLoopback(listener);
