@@ -51,8 +51,6 @@ inline constexpr int SW_RESTORE = 9;
 inline constexpr UINT SIZE_RESTORED = 0;
 inline constexpr UINT SIZE_MINIMIZED = 1;
 inline constexpr UINT SIZE_MAXIMIZED = 2;
-inline constexpr UINT SIZE_MAXSHOW = 3;
-inline constexpr UINT SIZE_MAXHIDE = 4;
 
 // SetWindowPos.
 inline constexpr UINT SWP_NOSIZE = 0x0001;

@@ -1,6 +1,5 @@
 #include "platform/Wnd.h"
 
-#include <QApplication>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -120,27 +119,6 @@ void CWnd::SetFocus() {
     if (m_hWnd != nullptr) m_hWnd->setFocus(Qt::OtherFocusReason);
 }
 
-CWnd* CWnd::GetFocus() const {
-    return FindWnd(QApplication::focusWidget());
-}
-
-void CWnd::GetClientRect(CRect& rect) const {
-    rect = CRect{};
-    if (m_hWnd == nullptr) return;
-    rect.right = m_hWnd->width();
-    rect.bottom = m_hWnd->height();
-}
-
-void CWnd::GetWindowRect(CRect& rect) const {
-    rect = CRect{};
-    if (m_hWnd == nullptr) return;
-    const QRect frame = m_hWnd->isWindow()
-                            ? m_hWnd->frameGeometry()
-                            : QRect(m_hWnd->mapToGlobal(QPoint(0, 0)), m_hWnd->size());
-    rect = CRect{frame.left(), frame.top(), frame.left() + frame.width(),
-                 frame.top() + frame.height()};
-}
-
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse) {
     if (m_hWnd == nullptr) return 0;
     KillTimer(nIDEvent);
@@ -229,13 +207,4 @@ void CWnd::DestroyOwnedWindows() {
 void CWnd::KillAllTimers() {
     for (const auto& [nIDEvent, timerId] : m_timers) m_binding->killTimer(timerId);
     m_timers.clear();
-}
-
-CWnd* CWnd::FindWnd(const QWidget* widget) const {
-    if (widget == nullptr) return nullptr;
-    if (widget == m_hWnd) return const_cast<CWnd*>(this);
-    for (const auto& [id, control] : m_controls) {
-        if (control->m_hWnd == widget) return control.get();
-    }
-    return nullptr;
 }

@@ -32,9 +32,6 @@ class CWnd {
     void GetWindowText(CString& text) const;
     void SetIcon(HICON hIcon, BOOL bBigIcon);
     void SetFocus();
-    CWnd* GetFocus() const;
-    void GetClientRect(CRect& rect) const;
-    void GetWindowRect(CRect& rect) const;
 
     // Timers fire OnTimer(nIDEvent) on the user-interface thread until killed.
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse);
@@ -76,7 +73,6 @@ class CWnd {
     void ReleaseWidget();
     void DestroyOwnedWindows();
     void KillAllTimers();
-    CWnd* FindWnd(const QWidget* widget) const;
 
     std::unique_ptr<WindowBinding> m_binding;
     int m_nID = 0;
