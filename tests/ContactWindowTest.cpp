@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QRect>
 #include <QTest>
 #include <QTimer>
@@ -125,6 +126,8 @@ TEST_P(ContactWindowEndingTest, EndsTheModalRunAndRemovesTheIcon) {
 
 const EndingCase kEndings[] = {
     {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, IDOK},
+    {"EnterInTheContactList",
+     [](QWidget* w) { QTest::keyClick(w->findChild<QListWidget*>(), Qt::Key_Return); }, IDOK},
     {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, IDCANCEL},
     {"CloseBox", [](QWidget* w) { w->close(); }, IDCANCEL},
 };
