@@ -25,13 +25,15 @@ class CContactRegistry {
     void AddClient(CClientSocket* connection);
     // Takes a closed connection out and deletes it, listed or not.
     void RemoveClient(CClientSocket* connection);
-    void RefreshContacts();
     // The connection behind a list-box line; null for -1 or past the end.
     CClientSocket* ConnectionAt(int index) const;
 
     const std::list<CClientSocket*>& Clients() const { return m_clients; }
 
   private:
+    // Refills the list box from the list, oldest first.
+    void RefreshContacts();
+
     CWnd& m_contactWindow;
     CChatRegistry& m_chats;
     std::list<CClientSocket*> m_clients;

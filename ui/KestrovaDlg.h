@@ -30,12 +30,9 @@ class CKestrovaDlg : public CDialog {
 
     void AddClient(CClientSocket* connection) { m_clients.AddClient(connection); }
     void RemoveClient(CClientSocket* connection) { m_clients.RemoveClient(connection); }
-    void RefreshContacts() { m_clients.RefreshContacts(); }
     void OpenChat(CClientSocket* connection) { m_chats.OpenChat(connection); }
-    bool AttachOpenChat(CClientSocket* connection) { return m_chats.AttachOpenChat(connection); }
     void RemoveChat(CChatDlg* dlg) { m_chats.RemoveChat(dlg); }
 
-    const CSettings& Settings() const { return m_settings; }
     const CContactRegistry& Contacts() const { return m_clients; }
     CContactRegistry& Contacts() { return m_clients; }
     const CChatRegistry& Chats() const { return m_chats; }
