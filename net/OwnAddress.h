@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Afx.h"
+#include "platform/HostAddress.h"
 
 // This machine's own IPv4 address as the scan sees it, so that the scan does
 // not connect to itself. Host-name lookups on Linux often answer with a
@@ -17,8 +18,8 @@ class COwnAddress {
     // prefix; else the looked-up address, a loopback answer replaced by the
     // first interface address that is not loopback; else empty.
     static CString Choose(const CString& subnetPrefix,
-                          const std::vector<CString>& interfaceAddresses,
-                          const CString& lookedUpAddress);
+                          const std::vector<CLocalAddress>& interfaceAddresses,
+                          const CLocalAddress& lookedUpAddress);
     // The number after the last dot (the whole text when there is none),
     // read as atoi reads it; none for an empty address.
     static std::optional<int> HostNumber(const CString& address);

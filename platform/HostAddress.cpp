@@ -32,7 +32,7 @@ std::vector<CLocalAddress> AfxGetLocalIPv4Addresses() {
     return addresses;
 }
 
-CString AfxLookupHostIPv4(const CString& hostName) {
+CLocalAddress AfxLookupHostIPv4(const CString& hostName) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -40,9 +40,10 @@ CString AfxLookupHostIPv4(const CString& hostName) {
     hints.ai_flags = AI_CANONNAME;
     addrinfo* results = nullptr;
     if (getaddrinfo(hostName.c_str(), nullptr, &hints, &results) != 0) return {};
-    CString text = FormatIPv4(reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr);
+    const in_addr& address = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr;
+    CLocalAddress found{FormatIPv4(address), IsLoopbackIPv4(address)};
     freeaddrinfo(results);
-    return text;
+    return found;
 }
 
 CString AfxGetHostName() {

@@ -16,5 +16,5 @@ struct CLocalAddress {
 std::vector<CLocalAddress> AfxGetLocalIPv4Addresses();
 
 // The first IPv4 address that a lookup of hostName gives (AF_INET, TCP,
-// canonical name asked for), in dotted decimal; empty on failure.
-CString AfxLookupHostIPv4(const CString& hostName);
+// canonical name asked for); an empty address on failure.
+CLocalAddress AfxLookupHostIPv4(const CString& hostName);

@@ -17,16 +17,17 @@ namespace {
 
 struct LookupCase {
     const char* host;
-    const char* expected;
+    CLocalAddress expected;
 };
 
 TEST(HostAddress, LookupGivesTheFirstIPv4AddressOrNothing) {
     const LookupCase cases[] = {
-        {"localhost", "127.0.0.1"},
-        {"127.0.0.5", "127.0.0.5"},
+        {"localhost", {"127.0.0.1", true}},
+        {"127.0.0.5", {"127.0.0.5", true}},
+        {"198.51.100.7", {"198.51.100.7", false}},
         // A label longer than 63 characters fails without asking a name server.
-        {"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy.invalid", ""},
-        {"", ""},
+        {"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy.invalid", {}},
+        {"", {}},
     };
     for (const LookupCase& c : cases) {
         EXPECT_EQ(AfxLookupHostIPv4(c.host), c.expected) << "host \"" << c.host << "\"";

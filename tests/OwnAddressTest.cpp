@@ -12,8 +12,8 @@ namespace {
 struct ChoiceCase {
     const char* name;
     const char* prefix;
-    std::vector<CString> interfaces;
-    const char* lookedUp;
+    std::vector<CLocalAddress> interfaces;
+    CLocalAddress lookedUp;
     const char* expected;
 };
 
@@ -28,26 +28,30 @@ TEST_P(OwnAddressChoiceTest, PrefersTheInterfaceOnTheScannedSubnet) {
     EXPECT_EQ(COwnAddress::Choose(c.prefix, c.interfaces, c.lookedUp), c.expected);
 }
 
+const CLocalAddress kLoopback{"127.0.0.1", true};
+const CLocalAddress kDebianHostName{"127.0.1.1", true};
+const CLocalAddress kOther{"10.0.0.4", false};
+
 const ChoiceCase kChoices[] = {
     {"InterfaceOnSubnet",
      "192.168.1.",
-     {"127.0.0.1", "10.0.0.4", "192.168.1.5"},
-     "127.0.1.1",
+     {kLoopback, kOther, {"192.168.1.5", false}},
+     kDebianHostName,
      "192.168.1.5"},
     {"LookupWhenNoInterfaceMatches",
      "172.16.0.",
-     {"127.0.0.1", "10.0.0.4"},
-     "10.9.9.9",
+     {kLoopback, kOther},
+     {"10.9.9.9", false},
      "10.9.9.9"},
-    {"LoopbackLookupReplaced", "172.16.0.", {"127.0.0.1", "10.0.0.4"}, "127.0.1.1", "10.0.0.4"},
-    {"FailedLookupReplaced", "172.16.0.", {"127.0.0.1", "10.0.0.4"}, "", "10.0.0.4"},
-    {"NothingButLoopback", "172.16.0.", {"127.0.0.1"}, "127.0.1.1", ""},
-    {"LoopbackSubnetMatchesLoopbackInterface",
-     "127.0.0.",
-     {"127.0.0.1", "10.0.0.4"},
-     "",
-     "127.0.0.1"},
-    {"WholePrefixMustMatch", "192.168.1.", {"192.168.10.5", "192.168.1.7"}, "", "192.168.1.7"},
+    {"LoopbackLookupReplaced", "172.16.0.", {kLoopback, kOther}, kDebianHostName, "10.0.0.4"},
+    {"FailedLookupReplaced", "172.16.0.", {kLoopback, kOther}, {}, "10.0.0.4"},
+    {"NothingButLoopback", "172.16.0.", {kLoopback}, kDebianHostName, ""},
+    {"LoopbackSubnetMatchesLoopbackInterface", "127.0.0.", {kLoopback, kOther}, {}, "127.0.0.1"},
+    {"WholePrefixMustMatch",
+     "192.168.1.",
+     {{"192.168.10.5", false}, {"192.168.1.7", false}},
+     {},
+     "192.168.1.7"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Choices, OwnAddressChoiceTest, testing::ValuesIn(kChoices),
