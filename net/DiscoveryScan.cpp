@@ -25,8 +25,7 @@ void CDiscoveryScan::Run() {
 
 BOOL CDiscoveryScan::StartConnect(int hostNumber) {
     auto* connection = new CClientSocket(m_contacts);
-    const char* bindAddress = m_strBindAddress.empty() ? nullptr : m_strBindAddress.c_str();
-    if (!connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, bindAddress)) {
+    if (!connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, m_strBindAddress.c_str())) {
         delete connection;
         AfxMessageBox("Failed to create a client socket, will not ping the rest", MB_OK);
         return FALSE;

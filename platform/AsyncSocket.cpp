@@ -31,7 +31,8 @@ bool LocalAddress(const char* lpszSocketAddress, UINT nSocketPort, sockaddr_in& 
     local.sin_family = AF_INET;
     local.sin_port = htons(static_cast<uint16_t>(nSocketPort & 0xFFFF));
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    return lpszSocketAddress == nullptr || inet_aton(lpszSocketAddress, &local.sin_addr) != 0;
+    return lpszSocketAddress == nullptr || *lpszSocketAddress == '\0' ||
+           inet_aton(lpszSocketAddress, &local.sin_addr) != 0;
 }
 
 // Outcomes of a connect that the system knows before returning. They are

@@ -75,7 +75,7 @@ class CAsyncSocket {
     CAsyncSocket& operator=(const CAsyncSocket&) = delete;
 
     // Creates the socket and binds it to the port's low 16 bits (0: any) on
-    // every local address, or on lpszSocketAddress when one is given.
+    // every local address (no address or an empty one), or on lpszSocketAddress.
     // SO_REUSEADDR lets a restarted instance bind over TIME_WAIT; a second
     // listener on the port is still refused. A failed bind closes the socket.
     BOOL Create(UINT nSocketPort = 0, int nSocketType = SOCK_STREAM, long lEvent = FD_ALL_EVENTS,

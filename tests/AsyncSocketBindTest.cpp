@@ -27,8 +27,8 @@ bool PlainBindSucceeds(UINT port) {
 TEST(AsyncSocketBind, ASecondListenerOnThePortIsRefused) {
     SocketRecorder first;
     UINT port = ListenOnLoopback(first);
-    for (const char* address : {"127.0.0.1", static_cast<const char*>(nullptr)}) {
-        SCOPED_TRACE(address ? address : "every local address");
+    for (const char* address : {"127.0.0.1", "", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(address != nullptr && *address != '\0' ? address : "every local address");
         CAsyncSocket second;
         EXPECT_FALSE(second.Create(port, SOCK_STREAM, FD_ALL_EVENTS, address));
         EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEADDRINUSE);

@@ -43,9 +43,8 @@ void CKestrovaDlg::ReadSettings() {
 }
 
 void CKestrovaDlg::OpenServer() {
-    const char* bindAddress = m_strLocalAddress.empty() ? nullptr : m_strLocalAddress.c_str();
     if (!m_server.Create(static_cast<UINT>(m_settings.m_nPort), SOCK_STREAM, FD_ALL_EVENTS,
-                         bindAddress)) {
+                         m_strLocalAddress.c_str())) {
         FatalStartupFailure("Failed to create server. Port in use alrdy?");
     }
     if (!m_server.Listen(5)) FatalStartupFailure("Failed to listen(). Port in use alrdy?");
