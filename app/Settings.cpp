@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -26,16 +27,13 @@ class Cursor {
         bool negative = false;
         if (!AtEnd() && (Peek() == '+' || Peek() == '-')) negative = (Take() == '-');
         if (AtEnd() || !IsDigit(Peek())) return std::nullopt;
+        // Every digit is taken; past the range the magnitude stops growing.
         long long magnitude = 0;
-        bool overflow = false;
         while (!AtEnd() && IsDigit(Peek())) {
-            magnitude = magnitude * 10 + (Take() - '0');
-            overflow = overflow || magnitude > kMaxMagnitude;
-            if (overflow) magnitude = kMaxMagnitude + 1;
+            magnitude = std::min(magnitude * 10 + (Take() - '0'), kMaxMagnitude + 1);
         }
         const long long value = negative ? -magnitude : magnitude;
-        if (overflow || value < std::numeric_limits<int>::min() ||
-            value > std::numeric_limits<int>::max()) {
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
             return std::nullopt;
         }
         return static_cast<int>(value);
