@@ -7,6 +7,7 @@
 #include "platform/AsyncSocket.h"
 #include "tests/SocketRecorder.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/IPv4Address.h"
 
 namespace {
 
@@ -15,10 +16,7 @@ using E = SocketEvent;
 // Whether a plain socket without SO_REUSEADDR can bind 127.0.0.1:port.
 bool PlainBindSucceeds(UINT port) {
     int plain = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(static_cast<uint16_t>(port));
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in local = IPv4Address("127.0.0.1", static_cast<int>(port));
     bool bound = bind(plain, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
     close(plain);
     return bound;

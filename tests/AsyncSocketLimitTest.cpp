@@ -22,6 +22,7 @@
 #include "platform/AsyncSocket.h"
 #include "tests/SocketRecorder.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/IPv4Address.h"
 
 extern char** environ;
 
@@ -38,10 +39,7 @@ constexpr const char* kReportPrefix = "accept-limit:";
 
 int ConnectBlocking(UINT port) {
     int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<uint16_t>(port));
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in target = IPv4Address("127.0.0.1", static_cast<int>(port));
     if (peer >= 0 && connect(peer, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
         close(peer);
         return -1;

@@ -11,6 +11,7 @@
 #include "platform/AsyncSocket.h"
 #include "platform/NotifyIcon.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
 
 // Runs in a network namespace of its own (see tests/CMakeLists.txt), so that
@@ -27,10 +28,7 @@ class CountingListener {
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         const int on = 1;
         setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in sin{};
-        sin.sin_family = AF_INET;
-        sin.sin_port = htons(static_cast<uint16_t>(port));
-        inet_pton(AF_INET, address.c_str(), &sin.sin_addr);
+        sockaddr_in sin = IPv4Address(address.c_str(), port);
         EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin), 0) << address;
         listen(m_fd, 16);
     }

@@ -8,12 +8,11 @@
 
 #include "net/ClientSocket.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/IPv4Address.h"
 
 RawPeer::RawPeer(CKestrovaDlg& contacts, const char* address) {
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    inet_pton(AF_INET, address, &sin.sin_addr);
+    sockaddr_in sin = IPv4Address(address, 0);
     socklen_t length = sizeof sin;
     EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&sin), length), 0);
     listen(m_listener, 1);
