@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "chat/ChatDlg.h"
+#include "net/ClientSocket.h"
+#include "res/Resource.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/Instances.h"
+#include "tests/support/LoopGapMeter.h"
+#include "tests/support/RawPeer.h"
+#include "tests/support/ReliabilityReport.h"
+#include "tests/support/ShownEntries.h"
+#include "ui/KestrovaDlg.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// A full message box: its number, then filler up to 4,095 characters.
+CString FullMessage(int number) {
+    CString text = std::to_string(number) + ":";
+    text.resize(4095, static_cast<char>('a' + number % 26));
+    return text;
+}
+
+// One listed connection whose far end the test drives, with the chat window
+// its first message opened.
+class FaultTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_peer.Write("hello"s + '\0'));
+        ASSERT_TRUE(RunEventsUntil([&] { return Chat() != nullptr; }));
+    }
+    CChatDlg* Chat() {
+        const auto& chats = m_contacts.Chats().Chats();
+        return chats.empty() ? nullptr : chats.front();
+    }
+    bool SendEnabled() { return Chat()->GetDlgItem(IDC_SEND)->IsWindowEnabled(); }
+    // Presses Send once per turn of the event loop, as fast as a user could.
+    void SendFromTheLoop(int count, const std::function<CString(int)>& text) {
+        int sent = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (sent < count) Instance::TypeAndSend(*Chat(), text(sent++));
+        });
+        timer.start(0);
+        EXPECT_TRUE(RunEventsUntil([&] { return sent == count; }, 600s));
+    }
+
+    Recorder m_recorder;
+    CKestrovaDlg m_contacts;
+    RawPeer m_peer{m_contacts};
+};
+
+enum class PeerEnd { Close, Reset };
+
+class PeerGoesWhileSendingTest : public FaultTest, public testing::WithParamInterface<PeerEnd> {};
+
+TEST_P(PeerGoesWhileSendingTest, ContactGoesSendTurnsOffAndTheWindowStays) {
+    m_peer.SetReceiveBuffer(4096);
+    SendFromTheLoop(50, FullMessage);
+    GetParam() == PeerEnd::Close ? m_peer.Close() : m_peer.Reset();
+    SendFromTheLoop(20, FullMessage);
+
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
+    EXPECT_FALSE(SendEnabled());
+    const size_t shown = ShownEntries(*Chat()).size();
+    Instance::TypeAndSend(*Chat(), "after the end");
+    RunEventsFor(50ms);
+    EXPECT_EQ(ShownEntries(*Chat()).size(), shown) << "Send must do nothing once the peer is gone";
+    EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
+    ReportReliability("Fault",
+                      GetParam() == PeerEnd::Close
+                          ? "the peer closes while its chat window is open and the user sends"
+                          : "the peer resets while its chat window is open and the user sends",
+                      "contact removed once with its sound, Send turned off, window and its " +
+                          WithThousands(shown) + " entries kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PeerGoesWhileSendingTest,
+                         testing::Values(PeerEnd::Close, PeerEnd::Reset));
+
+TEST_F(FaultTest, ChatWindowClosedWhileAMessageArrivesReopensWithTheWholeMessage) {
+    ASSERT_TRUE(m_peer.Write("half of a mes"));
+    RunEventsFor(50ms);
+    QTest::keyClick(Chat()->GetSafeHwnd(), Qt::Key_Escape);
+    ASSERT_TRUE(RunEventsUntil([&] { return Chat() == nullptr; }));
+    ASSERT_TRUE(m_peer.Write("sage"s + '\0'));
+    ASSERT_TRUE(RunEventsUntil([&] { return Chat() != nullptr; }));
+
+    const std::vector<ShownEntry> entries = ShownEntries(*Chat());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "half of a message");
+    EXPECT_TRUE(SendEnabled());
+    EXPECT_EQ(m_peer.Connection()->m_pChatDlg, Chat());
+    ReportReliability("Fault", "the chat window is closed while a message is arriving",
+                      "a new window opened with the whole message, linked to the connection");
+}
+
+TEST_F(FaultTest, PeerThatStopsReadingWhileTheUserSends10MegabytesGetsEveryByteInOrder) {
+    constexpr int kMessages = (10 << 20) / 4096;
+    m_peer.SetReceiveBuffer(4096);
+    std::string expected;
+    for (int i = 0; i < kMessages; ++i) expected += FullMessage(i) + '\0';
+
+    LoopGapMeter gaps;
+    SendFromTheLoop(kMessages, FullMessage);
+    // A window this small would make the transfer itself crawl.
+    m_peer.SetReceiveBuffer(1 << 20);
+    const std::string received = m_peer.Read(expected.size());
+    EXPECT_TRUE(received == expected)
+        << "bytes lost, repeated or out of order: " << received.size() << " of " << expected.size()
+        << " bytes came, the first difference at "
+        << std::mismatch(received.begin(), received.end(), expected.begin(), expected.end()).first -
+               received.begin();
+    EXPECT_LT(gaps.Longest(), 1s) << "the program stopped responding";
+    ReportReliability("Fault",
+                      "the peer stops reading while the user sends 10 MB (" +
+                          WithThousands(kMessages) + " messages of 4,095 characters)",
+                      std::string(received == expected ? "every byte arrived once, in order"
+                                                       : "BYTES LOST OR OUT OF ORDER") +
+                          ", once it read again; longest event-loop gap " +
+                          std::to_string(gaps.Longest().count()) + " ms");
+}
+
+}  // namespace

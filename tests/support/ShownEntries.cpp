@@ -1,0 +1,62 @@
+#include "tests/support/ShownEntries.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFragment>
+
+#include "chat/ChatDlg.h"
+
+namespace {
+
+constexpr std::string_view kSays = " says:";
+
+bool InFormat(const QTextBlock& block, const QColor& colour) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (format.fontWeight() > QFont::Normal || format.foreground().color() != colour) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QColor SenderColour(const QTextBlock& block) {
+    const auto first = block.begin();
+    return first.atEnd() ? QColor() : first.fragment().charFormat().foreground().color();
+}
+
+ShownEntry ReadEntry(const QTextBlock& senderLine, const QTextBlock& textLine) {
+    ShownEntry entry;
+    entry.sender = senderLine.text().toStdString();
+    if (entry.sender.ends_with(kSays)) entry.sender.resize(entry.sender.size() - kSays.size());
+    entry.text = textLine.text().toStdString();
+    entry.plain = InFormat(textLine, SenderColour(senderLine));
+    return entry;
+}
+
+QTextDocument* Document(CChatDlg& chat) {
+    auto* view = qobject_cast<QTextEdit*>(chat.Transcript().GetSafeHwnd());
+    return view == nullptr ? nullptr : view->document();
+}
+
+}  // namespace
+
+// Every entry begins a new paragraph for its sender line and another for its
+// text; the document's first paragraph is the empty one they follow.
+std::vector<ShownEntry> ShownEntries(CChatDlg& chat) {
+    const QTextDocument* document = Document(chat);
+    std::vector<ShownEntry> entries;
+    if (document == nullptr) return entries;
+    QTextBlock block = document->begin().next();
+    while (block.isValid() && block.next().isValid()) {
+        entries.push_back(ReadEntry(block, block.next()));
+        block = block.next().next();
+    }
+    return entries;
+}
+
+size_t ShownEntryCount(CChatDlg& chat) {
+    const QTextDocument* document = Document(chat);
+    return document == nullptr ? 0 : static_cast<size_t>(document->blockCount() - 1) / 2;
+}

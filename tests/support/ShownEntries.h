@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Afx.h"
+
+class CChatDlg;
+
+// One transcript entry as the chat window shows it: the "<sender> says:"
+// line and the text below it. `plain` tells whether the whole text shows in
+// one format, the one of the sender's line without its weight: nothing in it
+// was taken for formatting.
+struct ShownEntry {
+    CString sender;
+    CString text;
+    bool plain = false;
+};
+
+// The entries of a chat window's transcript, read from the view's document.
+std::vector<ShownEntry> ShownEntries(CChatDlg& chat);
+// How many entries the transcript holds, without reading them.
+size_t ShownEntryCount(CChatDlg& chat);
