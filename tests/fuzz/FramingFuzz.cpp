@@ -1,0 +1,134 @@
+// Builds a byte stream from a list of messages, feeds it to the framer in
+// reads cut at places the input chooses, and checks that every complete
+// message comes out once, in order, and nothing else; then feeds the same
+// stream in one piece and checks that it gives the same messages.
+//
+// The input is read with FuzzedDataProvider: first the messages (a count,
+// then for each a kind and its bytes), then the length of every read.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/MessageFramer.h"
+
+namespace {
+
+constexpr size_t kMaxMessageBytes = CMessageFramer::kMaxMessageBytes;
+
+void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "message framer: %s\n", what);
+    std::abort();
+}
+
+// The bytes on the wire and what the framer must make of them: the complete
+// messages, and the unfinished one at the end that only Flush gives.
+struct Stream {
+    std::string bytes;
+    std::vector<CString> messages;
+    CString unfinished;
+};
+
+std::string WithoutNuls(std::string text) {
+    std::erase(text, '\0');
+    return text;
+}
+
+// A short pattern repeated to a length, so that long messages come from
+// short inputs.
+std::string Repeated(FuzzedDataProvider& input, size_t length) {
+    std::string pattern = WithoutNuls(input.ConsumeRandomLengthString(16));
+    if (pattern.empty()) pattern = "k";
+    std::string text;
+    while (text.size() < length) text += pattern;
+    text.resize(length);
+    return text;
+}
+
+// A message ends with a NUL, or, at the largest size, without one.
+void AddMessage(FuzzedDataProvider& input, Stream& stream) {
+    std::string text;
+    bool terminated = true;
+    switch (input.ConsumeIntegralInRange(0, 2)) {
+        case 0:
+            text = WithoutNuls(input.ConsumeRandomLengthString(kMaxMessageBytes - 1));
+            break;
+        case 1:
+            text = Repeated(input, input.ConsumeIntegralInRange<size_t>(0, kMaxMessageBytes - 1));
+            break;
+        default:
+            text = Repeated(input, kMaxMessageBytes);
+            terminated = false;
+            break;
+    }
+    stream.bytes += text;
+    if (terminated) stream.bytes += '\0';
+    stream.messages.push_back(text);
+}
+
+Stream BuildStream(FuzzedDataProvider& input) {
+    Stream stream;
+    const int count = input.ConsumeIntegralInRange(0, 40);
+    for (int i = 0; i < count; ++i) AddMessage(input, stream);
+    stream.unfinished =
+        Repeated(input, input.ConsumeIntegralInRange<size_t>(0, kMaxMessageBytes - 1));
+    stream.bytes += stream.unfinished;
+    return stream;
+}
+
+// Each read is handed over in a buffer of its own exact size, so that a read
+// past its end is caught.
+void FeedRead(CMessageFramer& framer, const char* bytes, size_t length, std::vector<CString>& out) {
+    const std::unique_ptr<char[]> buffer(new char[length]);
+    std::memcpy(buffer.get(), bytes, length);
+    for (CString& message : framer.Feed(buffer.get(), length)) out.push_back(std::move(message));
+}
+
+// Reads of the lengths the input chooses; zero-length reads included. When
+// the input runs out, the rest comes in one read.
+std::vector<CString> FeedInCuts(CMessageFramer& framer, const std::string& bytes,
+                                FuzzedDataProvider& input) {
+    std::vector<CString> out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t rest = bytes.size() - at;
+        const size_t length =
+            input.remaining_bytes() > 0 ? input.ConsumeIntegralInRange<size_t>(0, rest) : rest;
+        FeedRead(framer, bytes.data() + at, length, out);
+        at += length;
+    }
+    return out;
+}
+
+std::vector<CString> Expected(const CString& unfinished) {
+    if (unfinished.empty()) return {};
+    return {unfinished};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const Stream stream = BuildStream(input);
+
+    CMessageFramer cut;
+    Require(FeedInCuts(cut, stream.bytes, input) == stream.messages,
+            "reads cut apart gave other messages");
+    Require(cut.Flush() == Expected(stream.unfinished), "flush gave another last message");
+    Require(cut.Flush().empty(), "a second flush gave a message");
+
+    CMessageFramer whole;
+    std::vector<CString> inOnePiece;
+    FeedRead(whole, stream.bytes.data(), stream.bytes.size(), inOnePiece);
+    Require(inOnePiece == stream.messages, "the stream in one piece gave other messages");
+    Require(whole.Flush() == Expected(stream.unfinished), "flush after one piece differs");
+    return 0;
+}
