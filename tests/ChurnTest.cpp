@@ -1,0 +1,281 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chat/ChatDlg.h"
+#include "net/ClientSocket.h"
+#include "res/Resource.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/IPv4Address.h"
+#include "tests/support/Instances.h"
+#include "tests/support/LoopGapMeter.h"
+#include "tests/support/ReliabilityReport.h"
+#include "tests/support/ShownEntries.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPeers = 50;
+constexpr const char* kInstanceAddress = "127.0.0.2";
+// Printable text, the characters the transcript escapes among it.
+constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz ABC 0123456789 .,;:!?\\{}";
+
+std::chrono::seconds ChurnTime() {
+    const char* seconds = std::getenv("KESTROVA_CHURN_SECONDS");
+    return std::chrono::seconds(seconds == nullptr ? 60 : std::atoi(seconds));
+}
+
+// A scripted peer on a loopback address of its own: it connects, sends
+// messages of random sizes, in one write, byte by byte or in random pieces,
+// leaves and comes back until the time is up. Its messages carry a tag
+// "p<peer>c<connection>m<message> " when they are long enough for one.
+class ChurnPeer {
+  public:
+    ChurnPeer(int index, int port) : m_index(index), m_port(port), m_random(1000 + index) {}
+    ~ChurnPeer() { Disconnect(); }
+
+    std::string Address() const { return "127.0.0." + std::to_string(10 + m_index); }
+    bool Connected() const { return m_socket >= 0; }
+    int Connections() const { return m_connections; }
+    const std::vector<std::string>& Sent() const { return m_sent; }
+
+    // Peers join one after another, 40 ms apart: fifty connects at the same
+    // moment overflow the listen backlog of five, and some TCP stacks (gVisor's,
+    // for one) then lose the first bytes sent on a connection that waited.
+    void Run(Clock::time_point until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 * m_index));
+        while (Clock::now() < until) {
+            if (!Connect()) {
+                Pause(50);
+                continue;
+            }
+            SendSome(until);
+            if (Clock::now() >= until && Chance(2)) break;
+            Disconnect();
+            Pause(200);
+        }
+    }
+
+  private:
+    bool Connect() {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in own = IPv4Address(Address().c_str(), 0);
+        sockaddr_in instance = IPv4Address(kInstanceAddress, m_port);
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0 ||
+            connect(m_socket, reinterpret_cast<sockaddr*>(&instance), sizeof instance) != 0) {
+            Disconnect();
+            return false;
+        }
+        ++m_connections;
+        m_messages = 0;
+        return true;
+    }
+
+    void Disconnect() {
+        if (m_socket >= 0) close(m_socket);
+        m_socket = -1;
+    }
+
+    void SendSome(Clock::time_point until) {
+        const int count = Uniform(1, 8);
+        for (int i = 0; i < count && Clock::now() < until; ++i) {
+            const std::string text = NextMessage();
+            if (!Write(text + '\0')) return;
+            m_sent.push_back(text);
+            Pause(600);
+        }
+    }
+
+    std::string NextMessage() {
+        const std::string tag = "p" + std::to_string(m_index) + "c" +
+                                std::to_string(m_connections) + "m" + std::to_string(m_messages++) +
+                                " ";
+        const size_t size = static_cast<size_t>(Uniform(0, 4095));
+        std::string text = size >= tag.size() ? tag : std::string();
+        while (text.size() < size)
+            text += kAlphabet[static_cast<size_t>(Uniform(0, kAlphabet.size() - 1))];
+        return text;
+    }
+
+    // Sends all at once, byte by byte or in random pieces.
+    bool Write(const std::string& bytes) {
+        const int way = Uniform(0, 2);
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t piece = way == 0   ? bytes.size() - at
+                                 : way == 1 ? 1
+                                            : std::min<size_t>(bytes.size() - at, Uniform(1, 700));
+            const ssize_t sent = send(m_socket, bytes.data() + at, piece, MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            at += static_cast<size_t>(sent);
+        }
+        return true;
+    }
+
+    int Uniform(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(m_random);
+    }
+    bool Chance(int oneIn) { return Uniform(1, oneIn) == 1; }
+    void Pause(int upToMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(Uniform(0, upToMs)));
+    }
+
+    int m_index;
+    int m_port;
+    std::mt19937 m_random;
+    int m_socket = -1;
+    int m_connections = 0;
+    int m_messages = 0;
+    std::vector<std::string> m_sent;
+};
+
+// The connection number and message number of a tagged message of this peer.
+struct Tag {
+    int connection = -1;
+    int message = -1;
+};
+
+Tag ReadTag(const std::string& text, int peer) {
+    Tag tag;
+    const std::string prefix = "p" + std::to_string(peer) + "c";
+    if (text.rfind(prefix, 0) != 0) return tag;
+    std::sscanf(text.c_str() + prefix.size(), "%dm%d ", &tag.connection, &tag.message);
+    return tag;
+}
+
+// The beginning of the first of the sorted texts that the other sorted list
+// lacks, for the failure message.
+std::string FirstLacking(const std::vector<std::string>& texts,
+                         const std::vector<std::string>& other) {
+    std::vector<std::string> lacking;
+    std::set_difference(texts.begin(), texts.end(), other.begin(), other.end(),
+                        std::back_inserter(lacking));
+    return lacking.empty() ? "none" : "\"" + lacking[0].substr(0, 40) + "\"";
+}
+
+class ChurnTest : public testing::Test {
+  protected:
+    ChurnTest()
+        : m_port(FreeLoopbackPort()),
+          m_settings(std::to_string(m_port) + "\n2 2\n" + "127.0.0.\n") {}
+
+    // Runs every peer in a thread of its own while the event loop turns.
+    void RunPeers(std::chrono::seconds duration) {
+        for (int i = 0; i < kPeers; ++i) m_peers.push_back(std::make_unique<ChurnPeer>(i, m_port));
+        const Clock::time_point until = Clock::now() + duration;
+        std::atomic<int> finished = 0;
+        std::vector<std::thread> threads;
+        for (auto& peer : m_peers) {
+            threads.emplace_back([&, p = peer.get()] {
+                p->Run(until);
+                ++finished;
+            });
+        }
+        EXPECT_TRUE(RunEventsUntil([&] { return finished == kPeers; }, duration + 60s));
+        for (std::thread& thread : threads) thread.join();
+    }
+
+    std::vector<CString> OpenAddresses() const {
+        std::vector<CString> addresses;
+        for (const auto& peer : m_peers) {
+            if (peer->Connected()) addresses.push_back(peer->Address());
+        }
+        return addresses;
+    }
+
+    std::vector<CString> SortedContactLines() {
+        std::vector<CString> lines = m_instance.ContactLines();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    bool EverythingShown() {
+        for (const auto& peer : m_peers) {
+            CChatDlg* chat = m_instance.ChatTitled(peer->Address());
+            const size_t shown = chat == nullptr ? 0 : ShownEntryCount(*chat);
+            if (shown < peer->Sent().size()) return false;
+        }
+        return true;
+    }
+
+    // Every message of the peer once, under its address, in the order each
+    // connection sent them; a connection still open owns the window.
+    void CheckPeer(const ChurnPeer& peer, int index) {
+        CChatDlg* chat = m_instance.ChatTitled(peer.Address());
+        if (peer.Sent().empty()) return;
+        ASSERT_NE(chat, nullptr) << peer.Address();
+        std::vector<std::string> shown;
+        std::map<int, int> lastMessage;
+        for (const ShownEntry& entry : ShownEntries(*chat)) {
+            EXPECT_EQ(entry.sender, peer.Address());
+            const Tag tag = ReadTag(entry.text, index);
+            if (tag.connection >= 0) {
+                auto [last, fresh] = lastMessage.try_emplace(tag.connection, -1);
+                EXPECT_LT(last->second, tag.message) << peer.Address() << " out of order";
+                last->second = tag.message;
+            }
+            shown.push_back(entry.text);
+        }
+        std::vector<std::string> sent = peer.Sent();
+        std::sort(sent.begin(), sent.end());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_TRUE(shown == sent) << peer.Address() << ": " << shown.size() << " shown of "
+                                   << sent.size() << ", first lost " << FirstLacking(sent, shown)
+                                   << ", first unexpected " << FirstLacking(shown, sent);
+        m_shown += shown.size();
+        if (peer.Connected()) {
+            EXPECT_TRUE(chat->GetDlgItem(IDC_SEND)->IsWindowEnabled()) << peer.Address();
+            EXPECT_EQ(chat->m_pSocket, m_instance.ConnectionTo(peer.Address())) << peer.Address();
+        }
+    }
+
+    int m_port;
+    Recorder m_recorder;
+    SettingsDirectory m_settings;
+    Instance m_instance{kInstanceAddress};
+    std::vector<std::unique_ptr<ChurnPeer>> m_peers;
+    size_t m_shown = 0;
+};
+
+TEST_F(ChurnTest, PeersComingAndGoingLoseNoMessageAndLeaveTheListRight) {
+    LoopGapMeter gaps;
+    RunPeers(ChurnTime());
+
+    std::vector<CString> open = OpenAddresses();
+    std::sort(open.begin(), open.end());
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return SortedContactLines() == open && EverythingShown(); }, 120s));
+    EXPECT_EQ(SortedContactLines(), open);
+    int connections = 0;
+    for (int i = 0; i < kPeers; ++i) {
+        CheckPeer(*m_peers[static_cast<size_t>(i)], i);
+        connections += m_peers[static_cast<size_t>(i)]->Connections();
+    }
+    ReportReliability("Load",
+                      std::to_string(kPeers) +
+                          " peers connect, send messages of 0 to 4,095 bytes "
+                          "(whole, byte by byte, in pieces), leave and return for " +
+                          std::to_string(ChurnTime().count()) + " s",
+                      WithThousands(static_cast<uint64_t>(connections)) + " connections, " +
+                          WithThousands(m_shown) +
+                          " messages, each shown once in order in its peer's window; the list "
+                          "ended with the " +
+                          std::to_string(open.size()) +
+                          " connections still open; longest event-loop gap " +
+                          std::to_string(gaps.Longest().count()) + " ms");
+}
+
+}  // namespace
