@@ -1,0 +1,49 @@
+#include "bench/flood/FloodWatch.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "bench/flood/FloodMessages.h"
+#include "bench/flood/TranscriptCheck.h"
+#include "bench/net/Report.h"
+#include "chat/ChatDlg.h"
+
+FloodWatch::FloodWatch(CKestrovaDlg& contacts) : m_contacts(contacts) {
+    AfxSetSoundHook([this](const CString& sound) {
+        if (sound == "newMsg.wav") Shown();
+    });
+}
+
+FloodWatch::~FloodWatch() {
+    AfxSetSoundHook([](const CString&) {});
+}
+
+CChatDlg& FloodWatch::Chat() const {
+    if (m_contacts.Chats().Chats().empty()) Fail("no chat window is open");
+    return *m_contacts.Chats().Chats().front();
+}
+
+Clock::time_point FloodWatch::LastShownAt() const {
+    if (m_reads.empty()) Fail("nothing was shown");
+    return m_reads.back().at;
+}
+
+void FloodWatch::Shown() {
+    const QString last = TranscriptDocument(Chat()).lastBlock().text();
+    m_shown = FloodNumber(last.toStdString()) + 1;
+    m_reads.push_back({m_shown, Clock::now()});
+}
+
+const FloodWatch::Read& FloodWatch::FirstReadShowing(int messages) const {
+    const auto read = std::find_if(m_reads.begin(), m_reads.end(),
+                                   [&](const Read& r) { return r.shown >= messages; });
+    if (read == m_reads.end()) Fail("fewer messages shown than asked for");
+    return *read;
+}
+
+double FloodWatch::RateBetween(int from, int to, Clock::time_point start) const {
+    const Read begin = from == 0 ? Read{0, start} : FirstReadShowing(from);
+    const Read& end = FirstReadShowing(to);
+    return (end.shown - begin.shown) / (MicrosecondsBetween(begin.at, end.at) / 1e6);
+}

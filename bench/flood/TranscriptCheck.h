@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+class CChatDlg;
+class QTextDocument;
+
+// The document of a chat window's transcript.
+QTextDocument& TranscriptDocument(CChatDlg& chat);
+
+// What a chat transcript holds after the flood, read from its document: an
+// empty first line, then for every entry a line "<sender> says:" and a line
+// with the message.
+struct TranscriptSummary {
+    int entries = 0;
+    std::string lastText;
+    // The first entry that is not the flood message of its place, or -1.
+    int firstMisplaced = -1;
+    bool wellFormed = true;
+};
+
+TranscriptSummary SummariseTranscript(const QTextDocument& document, const std::string& sender);
