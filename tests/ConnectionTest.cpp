@@ -8,6 +8,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "tests/support/RawPeer.h"
+#include "tests/support/ReliabilityReport.h"
 #include "ui/KestrovaDlg.h"
 
 namespace {
@@ -83,6 +84,9 @@ TEST_F(ConnectionTest, ResetInTheMiddleOfAMessageStillShowsItsBytesUnderThePeerA
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
     EXPECT_NE(Transcript().find("127.0.0.1 says:"), CString::npos);
     EXPECT_NE(Transcript().find("cut sho"), CString::npos);
+    ReportReliability("Fault", "the peer resets in the middle of a message",
+                      "its bytes so far shown as a last message under its address, then the "
+                      "contact removed");
 }
 
 TEST_F(ConnectionTest, PeerThatNeverSendsANulIsShownIn4096ByteMessages) {

@@ -1,0 +1,128 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chat/ChatDlg.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/IPv4Address.h"
+#include "tests/support/Instances.h"
+#include "tests/support/ReliabilityReport.h"
+#include "tests/support/ShownEntries.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+constexpr int kPeers = 40;
+constexpr int kDescriptorsLeft = 8;
+constexpr const char* kInstanceAddress = "127.0.0.2";
+
+int HighestDescriptor() {
+    int highest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    }
+    return highest;
+}
+
+// Lowers the process's descriptor limit while it lives.
+class DescriptorLimit {
+  public:
+    explicit DescriptorLimit(rlim_t limit) {
+        getrlimit(RLIMIT_NOFILE, &m_previous);
+        rlimit lowered = m_previous;
+        lowered.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_previous); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+  private:
+    rlimit m_previous{};
+};
+
+std::chrono::milliseconds ProcessorTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000 + t.tv_usec / 1000; };
+    return std::chrono::milliseconds(ms(usage.ru_utime) + ms(usage.ru_stime));
+}
+
+int StartConnect(int peer, int port) {
+    fcntl(peer, F_SETFL, O_NONBLOCK);
+    sockaddr_in instance = IPv4Address(kInstanceAddress, port);
+    return connect(peer, reinterpret_cast<sockaddr*>(&instance), sizeof instance);
+}
+
+class DescriptorLimitTest : public testing::Test {
+  protected:
+    DescriptorLimitTest()
+        : m_port(FreeLoopbackPort()), m_settings(std::to_string(m_port) + "\n2 2\n127.0.0.\n") {}
+
+    size_t Listed() { return m_instance.Dlg().Contacts().Clients().size(); }
+
+    int m_port;
+    Recorder m_recorder;
+    SettingsDirectory m_settings;
+    Instance m_instance{kInstanceAddress};
+};
+
+TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndServedOnceOthersGo) {
+    // The peers' sockets are made first, so that the limit holds for the
+    // program alone.
+    std::vector<int> peers;
+    for (int i = 0; i < kPeers; ++i) peers.push_back(socket(AF_INET, SOCK_STREAM, 0));
+    std::chrono::milliseconds busy{};
+    size_t listedAtTheLimit = 0;
+    {
+        DescriptorLimit limit(static_cast<rlim_t>(HighestDescriptor() + 1 + kDescriptorsLeft));
+        for (int peer : peers) StartConnect(peer, m_port);
+        const std::chrono::milliseconds before = ProcessorTime();
+        RunEventsFor(2s);
+        busy = ProcessorTime() - before;
+        listedAtTheLimit = Listed();
+        for (int peer : peers) close(peer);
+        EXPECT_TRUE(RunEventsUntil([&] { return Listed() == 0; }));
+    }
+    EXPECT_GT(listedAtTheLimit, 0u);
+    EXPECT_LT(listedAtTheLimit, static_cast<size_t>(kPeers));
+    EXPECT_LT(busy, 1s) << "the program spins while it cannot accept";
+
+    std::vector<int> returning;
+    for (int i = 0; i < 3; ++i) {
+        returning.push_back(socket(AF_INET, SOCK_STREAM, 0));
+        StartConnect(returning.back(), m_port);
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == returning.size(); }));
+    const std::string message = "back again"s + '\0';
+    EXPECT_EQ(send(returning[0], message.data(), message.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(message.size()));
+    const bool shown = RunEventsUntil([&] {
+        const auto& chats = m_instance.Dlg().Chats().Chats();
+        return !chats.empty() && ShownEntryCount(*chats.front()) == 1;
+    });
+    EXPECT_TRUE(shown);
+    for (int peer : returning) close(peer);
+
+    ReportReliability(
+        "Fault",
+        std::to_string(kPeers) + " peers connect while the program has " +
+            std::to_string(kDescriptorsLeft) + " file descriptors left",
+        std::to_string(listedAtTheLimit) + " listed, the rest not taken; " +
+            std::to_string(busy.count()) + " ms of processor time in those 2 s (no busy loop); " +
+            "once they left, 3 new peers were listed" +
+            (shown ? " and a message of theirs shown" : " but their message NOT shown"));
+}
+
+}  // namespace
