@@ -31,9 +31,11 @@ void CContactRegistry::AddClient(CClientSocket* connection) {
 }
 
 void CContactRegistry::RemoveClient(CClientSocket* connection) {
+    const CString peerAddress = connection->PeerAddress();
     m_clients.remove(connection);
     delete connection;
     RefreshContacts();
+    ReattachChat(peerAddress);
     sndPlaySoundA("lostClient.wav", SND_ASYNC);
 }
 
@@ -42,6 +44,19 @@ void CContactRegistry::RefreshContacts() {
     if (list == nullptr) return;
     list->ResetContent();
     for (const CClientSocket* connection : m_clients) list->AddString(connection->PeerAddress());
+}
+
+// A peer can hold two connections at once: both ends' scans found each other,
+// or its new connection came in while the old one was still ending. The
+// chat window stays with the one that remains instead of going dark.
+void CContactRegistry::ReattachChat(const CString& peerAddress) {
+    CClientSocket* remaining = nullptr;
+    for (CClientSocket* connection : m_clients) {
+        if (connection->PeerAddress() != peerAddress) continue;
+        if (connection->m_pChatDlg != nullptr) return;
+        if (remaining == nullptr) remaining = connection;
+    }
+    if (remaining != nullptr) m_chats.AttachOpenChat(remaining);
 }
 
 CClientSocket* CContactRegistry::ConnectionAt(int index) const {

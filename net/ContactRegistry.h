@@ -2,6 +2,8 @@
 
 #include <list>
 
+#include "platform/Afx.h"
+
 class CChatRegistry;
 class CClientSocket;
 class CWnd;
@@ -33,6 +35,9 @@ class CContactRegistry {
   private:
     // Refills the list box from the list, oldest first.
     void RefreshContacts();
+    // Hands the chat window of an address whose connection has gone to
+    // another listed connection of it, unless one already holds the window.
+    void ReattachChat(const CString& peerAddress);
 
     CWnd& m_contactWindow;
     CChatRegistry& m_chats;

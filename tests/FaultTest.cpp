@@ -102,6 +102,24 @@ TEST_F(FaultTest, ChatWindowClosedWhileAMessageArrivesReopensWithTheWholeMessage
                       "a new window opened with the whole message, linked to the connection");
 }
 
+TEST_F(FaultTest, OldConnectionEndingAfterThePeersNewOneLeavesTheWindowWithTheNewOne) {
+    RawPeer again(m_contacts);
+    ASSERT_EQ(Chat()->m_pSocket, again.Connection());
+    ASSERT_TRUE(m_peer.Write("late words"s + '\0'));
+    m_peer.Close();
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().size() == 1; }));
+
+    EXPECT_EQ(ShownEntries(*Chat()).back().text, "late words");
+    EXPECT_TRUE(SendEnabled());
+    EXPECT_EQ(Chat()->m_pSocket, again.Connection());
+    Instance::TypeAndSend(*Chat(), "reply");
+    EXPECT_EQ(again.Read(6), "reply"s + '\0');
+    ReportReliability("Fault",
+                      "a peer's old connection ends, with messages still unread, after its new "
+                      "one is listed",
+                      "the old messages shown; the chat window stays with the new connection");
+}
+
 TEST_F(FaultTest, PeerThatStopsReadingWhileTheUserSends10MegabytesGetsEveryByteInOrder) {
     constexpr int kMessages = (10 << 20) / 4096;
     m_peer.SetReceiveBuffer(4096);

@@ -105,6 +105,8 @@ TEST_F(RegistryTest, WindowsAreFoundByWholeTitlesOnly) {
             << c.window << " " << c.connection;
         EXPECT_EQ(window->GetDlgItem(IDC_SEND)->IsWindowEnabled(), c.linked) << c.window;
         window->OnCommand(IDCANCEL, BN_CLICKED);
+        second.Close();
+        ASSERT_TRUE(RunEventsUntil([&] { return Dlg().Contacts().Clients().empty(); }));
     }
 }
 
