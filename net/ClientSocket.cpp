@@ -5,6 +5,15 @@
 #include "res/Resource.h"
 #include "ui/KestrovaDlg.h"
 
+namespace {
+
+// One read completes at most this many messages, each taking at least its
+// NUL, so one turn of the event loop shows at most this many entries: a
+// flood of empty messages cannot stall the program.
+constexpr int kReadBytes = 512;
+
+}  // namespace
+
 void CClientSocket::SendText(const CString& text) {
     const bool idle = m_unsent.empty();
     m_unsent.append(text.c_str(), text.size() + 1);
@@ -46,7 +55,7 @@ void CClientSocket::OnConnect(int nErrorCode) {
 }
 
 void CClientSocket::OnReceive(int /*nErrorCode*/) {
-    char buffer[CMessageFramer::kMaxMessageBytes];
+    char buffer[kReadBytes];
     const int received = Receive(buffer, sizeof buffer);
     if (received <= 0) return;
     ShowMessages(m_framer.Feed(buffer, static_cast<size_t>(received)));

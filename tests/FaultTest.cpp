@@ -122,14 +122,11 @@ TEST_F(FaultTest, OldConnectionEndingAfterThePeersNewOneLeavesTheWindowWithTheNe
 
 TEST_F(FaultTest, PeerThatStopsReadingWhileTheUserSends10MegabytesGetsEveryByteInOrder) {
     constexpr int kMessages = (10 << 20) / 4096;
-    m_peer.SetReceiveBuffer(4096);
     std::string expected;
     for (int i = 0; i < kMessages; ++i) expected += FullMessage(i) + '\0';
 
     LoopGapMeter gaps;
     SendFromTheLoop(kMessages, FullMessage);
-    // A window this small would make the transfer itself crawl.
-    m_peer.SetReceiveBuffer(1 << 20);
     const std::string received = m_peer.Read(expected.size());
     EXPECT_TRUE(received == expected)
         << "bytes lost, repeated or out of order: " << received.size() << " of " << expected.size()

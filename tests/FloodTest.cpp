@@ -19,18 +19,33 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMessages = 10000;
+struct Flood {
+    const char* name;
+    const char* what;
+    int messages;
+    std::string (*message)(int number);
+};
 
-std::string FloodMessage(int number) {
-    return "flood " + std::to_string(number);
+void PrintTo(const Flood& flood, std::ostream* out) {
+    *out << flood.name;
 }
+
+const Flood kFloods[] = {
+    {"ShortMessages", "short messages", 10000,
+     [](int number) { return "flood " + std::to_string(number); }},
+    {"NulStorm", "empty messages (a NUL storm)", 20000, [](int) { return std::string(); }},
+};
 
 std::vector<ShownEntry> Entries(CKestrovaDlg& contacts) {
     const auto& chats = contacts.Chats().Chats();
     return chats.empty() ? std::vector<ShownEntry>() : ShownEntries(*chats.front());
 }
 
-TEST(FloodTest, EveryMessageOfAFloodIsShownInOrderAndTheProgramStaysResponsive) {
+class FloodTest : public testing::TestWithParam<Flood> {};
+
+TEST_P(FloodTest, EveryMessageIsShownInOrderAndTheProgramStaysResponsive) {
+    const Flood& flood = GetParam();
+    const size_t messages = static_cast<size_t>(flood.messages);
     Recorder recorder;
     CKestrovaDlg contacts;
     RawPeer peer(contacts);
@@ -39,10 +54,16 @@ TEST(FloodTest, EveryMessageOfAFloodIsShownInOrderAndTheProgramStaysResponsive) 
     const Clock::time_point start = Clock::now();
     bool written = true;
     std::thread flooder([&] {
-        for (int i = 0; i < kMessages; ++i) written = peer.Write(FloodMessage(i) + '\0') && written;
+        for (int i = 0; i < flood.messages; ++i) {
+            written = peer.Write(flood.message(i) + '\0') && written;
+        }
     });
-    const bool allShown =
-        RunEventsUntil([&] { return Entries(contacts).size() >= kMessages; }, 300s);
+    const bool allShown = RunEventsUntil(
+        [&] {
+            const auto& chats = contacts.Chats().Chats();
+            return !chats.empty() && ShownEntryCount(*chats.front()) >= messages;
+        },
+        300s);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     flooder.join();
 
@@ -51,17 +72,21 @@ TEST(FloodTest, EveryMessageOfAFloodIsShownInOrderAndTheProgramStaysResponsive) 
     const std::vector<ShownEntry> entries = Entries(contacts);
     size_t inOrder = 0;
     while (inOrder < entries.size() &&
-           entries[inOrder].text == FloodMessage(static_cast<int>(inOrder)))
+           entries[inOrder].text == flood.message(static_cast<int>(inOrder)))
         ++inOrder;
-    EXPECT_EQ(inOrder, static_cast<size_t>(kMessages)) << "lost, repeated or out of order there";
-    EXPECT_EQ(entries.size(), static_cast<size_t>(kMessages));
+    EXPECT_EQ(inOrder, messages) << "lost, repeated or out of order there";
+    EXPECT_EQ(entries.size(), messages);
     EXPECT_LT(gaps.Longest(), 1s) << "the program stopped responding";
     ReportReliability(
-        "Load", "one peer floods " + WithThousands(kMessages) + " short messages as fast as it can",
+        "Load",
+        "one peer floods " + WithThousands(messages) + " " + flood.what + " as fast as it can",
         WithThousands(inOrder) + " shown in order, none lost or repeated; " +
             WithThousands(static_cast<uint64_t>(entries.size() / seconds)) +
             " messages/s in the test build (sanitizers); longest event-loop gap " +
             std::to_string(gaps.Longest().count()) + " ms");
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, FloodTest, testing::ValuesIn(kFloods),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
