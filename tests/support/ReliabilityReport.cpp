@@ -33,7 +33,8 @@ void ReportReliability(const std::string& kind, const std::string& tried, const 
     if (directory == nullptr || *directory == '\0') return;
     const std::string file = ReportFile(directory);
     std::ofstream out(file, std::ios::app);
-    out << OneField(kind) << '\t' << OneField(tried) << '\t' << OneField(seen) << '\n';
+    const std::string verdict = testing::Test::HasFailure() ? "FAILED: " : "";
+    out << OneField(kind) << '\t' << OneField(tried) << '\t' << verdict << OneField(seen) << '\n';
     EXPECT_TRUE(out.good()) << "cannot write " << file;
 }
 
