@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -169,8 +171,7 @@ std::string FirstLacking(const std::vector<std::string>& texts,
 class ChurnTest : public testing::Test {
   protected:
     ChurnTest()
-        : m_port(FreeLoopbackPort()),
-          m_settings(std::to_string(m_port) + "\n2 2\n" + "127.0.0.\n") {}
+        : m_port(FreeLoopbackPort()), m_settings(std::to_string(m_port) + "\n2 2\n127.0.0.\n") {}
 
     // Runs every peer in a thread of its own while the event loop turns.
     void RunPeers(std::chrono::seconds duration) {
