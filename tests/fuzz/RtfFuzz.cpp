@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as transcript RTF and checks the shape of what the
-// reader gives back; then wraps the same bytes, escaped, as the text of a
-// document and checks that the reader gives that text back unchanged.
+// reader gives back; then makes an entry of the same bytes, as a sender name
+// and a message, and checks that the reader gives both back unchanged.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chat/EntryText.h"
 #include "platform/RtfReader.h"
 #include "platform/Utf8.h"
 
@@ -75,33 +76,42 @@ void CheckShape(const std::vector<RtfParagraph>& paragraphs, std::string_view rt
     Require(textBytes <= 3 * rtf.size(), "more text than the input can hold");
 }
 
-std::string Escaped(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\' || c == '{' || c == '}') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-// The reader drops line breaks and NULs between text; the rest, escaped,
-// must come back as one run in the document's format.
-void CheckTextComesBack(std::string_view bytes, std::string_view header, const RtfRun& format) {
+std::string WithoutBreaks(std::string_view bytes) {
     std::string text;
     for (char c : bytes) {
         if (c != '\r' && c != '\n' && c != '\0') text += c;
     }
+    return text;
+}
+
+// The run a stretch of entry text must come back as: the reader drops line
+// breaks and NULs between text, and shows bad UTF-8 as U+FFFD.
+std::vector<RtfRun> ExpectedRuns(std::string_view bytes, bool bold, const RtfColour& colour) {
+    const std::string text = WithoutBreaks(bytes);
+    if (text.empty()) return {};
+    return {RtfRun{ToValidUtf8(text), bold, colour}};
+}
+
+// Whatever name and text an entry is made of, the reader gives back exactly
+// three paragraphs: the one the entry continues (empty), the bold sender
+// line and the plain text, both in the side's colour. Nothing in the name or
+// the text can become formatting.
+void CheckEntryComesBack(std::string_view bytes) {
+    const size_t nameLength = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 64;
+    const std::string_view rest = bytes.substr(bytes.empty() ? 0 : 1);
+    const std::string_view name = rest.substr(0, nameLength);
+    const std::string_view text = rest.substr(name.size());
+    const int colour = bytes.size() % 2 == 0 ? kPeerColour : kOwnColour;
+    const RtfColour shown = colour == kPeerColour ? RtfColour{255, 0, 0} : RtfColour{0, 0, 255};
+
     const std::vector<RtfParagraph> paragraphs =
-        CRtfReader::Read(std::string(header) + Escaped(text) + "}");
-    Require(paragraphs.size() == 1, "escaped text split into paragraphs");
-    const std::vector<RtfRun>& runs = paragraphs.front().runs;
-    if (text.empty()) {
-        Require(runs.empty(), "a run from no text");
-        return;
-    }
-    RtfRun expected = format;
-    expected.text = ToValidUtf8(text);
-    Require(runs.size() == 1 && runs.front() == expected, "escaped text did not come back");
+        CRtfReader::Read(ComposeEntry(CString(name), colour, CString(text)));
+    Require(paragraphs.size() == 3, "an entry is not three paragraphs");
+    Require(paragraphs[0].runs.empty(), "text before the entry");
+    Require(paragraphs[1].runs == ExpectedRuns(std::string(name) + " says:", true, shown),
+            "the sender line did not come back");
+    Require(paragraphs[2].runs == ExpectedRuns(text, false, shown),
+            "the message text did not come back");
 }
 
 }  // namespace
@@ -109,8 +119,6 @@ void CheckTextComesBack(std::string_view bytes, std::string_view header, const R
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckShape(CRtfReader::Read(bytes), bytes);
-    CheckTextComesBack(bytes, "{\\rtf ", RtfRun{});
-    CheckTextComesBack(bytes, "{\\rtf{\\colortbl;\\red1\\green2\\blue3;}\\cf1\\b ",
-                       RtfRun{"", true, RtfColour{1, 2, 3}});
+    CheckEntryComesBack(bytes);
     return 0;
 }
