@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,14 +14,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/AsyncSocket.h"
 #include "tests/SocketRecorder.h"
+#include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
+#include "tests/support/ProcessorTime.h"
 
 extern char** environ;
 
@@ -47,30 +47,14 @@ int ConnectBlocking(UINT port) {
     return peer;
 }
 
-// Lowers the descriptor limit a little above what is in use and takes every
-// descriptor that is left.
-std::vector<int> ExhaustDescriptors() {
-    int highest = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        highest = std::max(highest, std::stoi(entry.path().filename().string()));
-    }
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(highest + 32);
-    setrlimit(RLIMIT_NOFILE, &limit);
+// Takes every descriptor that the limit leaves.
+std::vector<int> TakeEveryDescriptorLeft() {
     std::vector<int> taken;
     for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
          fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) {
         taken.push_back(fd);
     }
     return taken;
-}
-
-long CpuMilliseconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
 }
 
 // Whether the connection that waited was taken and closed by the listener.
@@ -101,10 +85,11 @@ void RunChildScenario(bool keepReserve) {
 
     int waiting = ConnectBlocking(port);
     if (!keepReserve) AfxSocketTerm();
-    std::vector<int> taken = ExhaustDescriptors();
-    long cpuBefore = CpuMilliseconds();
+    DescriptorLimit limit(31);
+    std::vector<int> taken = TakeEveryDescriptorLeft();
+    const std::chrono::milliseconds cpuBefore = ProcessorTime();
     RunQuietly(1s);
-    long cpuUsed = CpuMilliseconds() - cpuBefore;
+    const long cpuUsed = static_cast<long>((ProcessorTime() - cpuBefore).count());
     int acceptCalls = listener.Count(SocketEvent::Accept);
     bool dropped = PeerWasDropped(waiting);
 

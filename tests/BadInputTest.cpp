@@ -75,10 +75,7 @@ std::vector<BadInput> BadInputs() {
 // might.
 class BadInputTest : public testing::TestWithParam<BadInput> {
   protected:
-    std::vector<ShownEntry> Entries() {
-        const auto& chats = m_contacts.Chats().Chats();
-        return chats.empty() ? std::vector<ShownEntry>() : ShownEntries(*chats.front());
-    }
+    std::vector<ShownEntry> Entries() { return ShownEntries(FirstChat(m_contacts)); }
 
     Recorder m_recorder;
     CKestrovaDlg m_contacts;

@@ -205,9 +205,9 @@ class ChurnTest : public testing::Test {
 
     bool EverythingShown() {
         for (const auto& peer : m_peers) {
-            CChatDlg* chat = m_instance.ChatTitled(peer->Address());
-            const size_t shown = chat == nullptr ? 0 : ShownEntryCount(*chat);
-            if (shown < peer->Sent().size()) return false;
+            if (ShownEntryCount(m_instance.ChatTitled(peer->Address())) < peer->Sent().size()) {
+                return false;
+            }
         }
         return true;
     }
@@ -220,7 +220,7 @@ class ChurnTest : public testing::Test {
         ASSERT_NE(chat, nullptr) << peer.Address();
         std::vector<std::string> shown;
         std::map<int, int> lastMessage;
-        for (const ShownEntry& entry : ShownEntries(*chat)) {
+        for (const ShownEntry& entry : ShownEntries(chat)) {
             EXPECT_EQ(entry.sender, peer.Address());
             const Tag tag = ReadTag(entry.text, index);
             if (tag.connection >= 0) {

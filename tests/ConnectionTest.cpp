@@ -18,9 +18,7 @@ using std::chrono::milliseconds;
 // One listed connection whose far end the test drives as a peer would.
 class ConnectionTest : public testing::Test {
   protected:
-    CChatDlg* Chat() {
-        return m_contacts.Chats().Chats().empty() ? nullptr : m_contacts.Chats().Chats().front();
-    }
+    CChatDlg* Chat() { return FirstChat(m_contacts); }
     CString Transcript() {
         return Chat() == nullptr ? CString() : Instance::TranscriptText(*Chat());
     }

@@ -1,20 +1,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "chat/ChatDlg.h"
+#include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/ReliabilityReport.h"
 #include "tests/support/ShownEntries.h"
 
@@ -26,38 +25,6 @@ using namespace std::string_literals;
 constexpr int kPeers = 40;
 constexpr int kDescriptorsLeft = 8;
 constexpr const char* kInstanceAddress = "127.0.0.2";
-
-int HighestDescriptor() {
-    int highest = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        highest = std::max(highest, std::stoi(entry.path().filename().string()));
-    }
-    return highest;
-}
-
-// Lowers the process's descriptor limit while it lives.
-class DescriptorLimit {
-  public:
-    explicit DescriptorLimit(rlim_t limit) {
-        getrlimit(RLIMIT_NOFILE, &m_previous);
-        rlimit lowered = m_previous;
-        lowered.rlim_cur = limit;
-        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    }
-    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_previous); }
-    DescriptorLimit(const DescriptorLimit&) = delete;
-    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
-
-  private:
-    rlimit m_previous{};
-};
-
-std::chrono::milliseconds ProcessorTime() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1000 + t.tv_usec / 1000; };
-    return std::chrono::milliseconds(ms(usage.ru_utime) + ms(usage.ru_stime));
-}
 
 int StartConnect(int peer, int port) {
     fcntl(peer, F_SETFL, O_NONBLOCK);
@@ -86,7 +53,7 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
     std::chrono::milliseconds busy{};
     size_t listedAtTheLimit = 0;
     {
-        DescriptorLimit limit(static_cast<rlim_t>(HighestDescriptor() + 1 + kDescriptorsLeft));
+        DescriptorLimit limit(kDescriptorsLeft);
         for (int peer : peers) StartConnect(peer, m_port);
         const std::chrono::milliseconds before = ProcessorTime();
         RunEventsFor(2s);
@@ -108,10 +75,8 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
     const std::string message = "back again"s + '\0';
     EXPECT_EQ(send(returning[0], message.data(), message.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(message.size()));
-    const bool shown = RunEventsUntil([&] {
-        const auto& chats = m_instance.Dlg().Chats().Chats();
-        return !chats.empty() && ShownEntryCount(*chats.front()) == 1;
-    });
+    const bool shown =
+        RunEventsUntil([&] { return ShownEntryCount(FirstChat(m_instance.Dlg())) == 1; });
     EXPECT_TRUE(shown);
     for (int peer : returning) close(peer);
 

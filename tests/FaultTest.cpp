@@ -36,10 +36,7 @@ class FaultTest : public testing::Test {
         ASSERT_TRUE(m_peer.Write("hello"s + '\0'));
         ASSERT_TRUE(RunEventsUntil([&] { return Chat() != nullptr; }));
     }
-    CChatDlg* Chat() {
-        const auto& chats = m_contacts.Chats().Chats();
-        return chats.empty() ? nullptr : chats.front();
-    }
+    CChatDlg* Chat() { return FirstChat(m_contacts); }
     bool SendEnabled() { return Chat()->GetDlgItem(IDC_SEND)->IsWindowEnabled(); }
     // Presses Send once per turn of the event loop, as fast as a user could.
     void SendFromTheLoop(int count, const std::function<CString(int)>& text) {
@@ -69,10 +66,10 @@ TEST_P(PeerGoesWhileSendingTest, ContactGoesSendTurnsOffAndTheWindowStays) {
 
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
     EXPECT_FALSE(SendEnabled());
-    const size_t shown = ShownEntries(*Chat()).size();
+    const size_t shown = ShownEntryCount(Chat());
     Instance::TypeAndSend(*Chat(), "after the end");
     RunEventsFor(50ms);
-    EXPECT_EQ(ShownEntries(*Chat()).size(), shown) << "Send must do nothing once the peer is gone";
+    EXPECT_EQ(ShownEntryCount(Chat()), shown) << "Send must do nothing once the peer is gone";
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
     ReportReliability("Fault",
                       GetParam() == PeerEnd::Close
@@ -93,7 +90,7 @@ TEST_F(FaultTest, ChatWindowClosedWhileAMessageArrivesReopensWithTheWholeMessage
     ASSERT_TRUE(m_peer.Write("sage"s + '\0'));
     ASSERT_TRUE(RunEventsUntil([&] { return Chat() != nullptr; }));
 
-    const std::vector<ShownEntry> entries = ShownEntries(*Chat());
+    const std::vector<ShownEntry> entries = ShownEntries(Chat());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].text, "half of a message");
     EXPECT_TRUE(SendEnabled());
@@ -109,7 +106,7 @@ TEST_F(FaultTest, OldConnectionEndingAfterThePeersNewOneLeavesTheWindowWithTheNe
     m_peer.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().size() == 1; }));
 
-    EXPECT_EQ(ShownEntries(*Chat()).back().text, "late words");
+    EXPECT_EQ(ShownEntries(Chat()).back().text, "late words");
     EXPECT_TRUE(SendEnabled());
     EXPECT_EQ(Chat()->m_pSocket, again.Connection());
     Instance::TypeAndSend(*Chat(), "reply");

@@ -36,11 +36,6 @@ const Flood kFloods[] = {
     {"NulStorm", "empty messages (a NUL storm)", 20000, [](int) { return std::string(); }},
 };
 
-std::vector<ShownEntry> Entries(CKestrovaDlg& contacts) {
-    const auto& chats = contacts.Chats().Chats();
-    return chats.empty() ? std::vector<ShownEntry>() : ShownEntries(*chats.front());
-}
-
 class FloodTest : public testing::TestWithParam<Flood> {};
 
 TEST_P(FloodTest, EveryMessageIsShownInOrderAndTheProgramStaysResponsive) {
@@ -58,18 +53,14 @@ TEST_P(FloodTest, EveryMessageIsShownInOrderAndTheProgramStaysResponsive) {
             written = peer.Write(flood.message(i) + '\0') && written;
         }
     });
-    const bool allShown = RunEventsUntil(
-        [&] {
-            const auto& chats = contacts.Chats().Chats();
-            return !chats.empty() && ShownEntryCount(*chats.front()) >= messages;
-        },
-        300s);
+    const bool allShown =
+        RunEventsUntil([&] { return ShownEntryCount(FirstChat(contacts)) >= messages; }, 300s);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     flooder.join();
 
     EXPECT_TRUE(written);
     EXPECT_TRUE(allShown);
-    const std::vector<ShownEntry> entries = Entries(contacts);
+    const std::vector<ShownEntry> entries = ShownEntries(FirstChat(contacts));
     size_t inOrder = 0;
     while (inOrder < entries.size() &&
            entries[inOrder].text == flood.message(static_cast<int>(inOrder)))

@@ -46,6 +46,11 @@ SettingsDirectory::~SettingsDirectory() {
     std::filesystem::remove_all(m_directory);
 }
 
+CChatDlg* FirstChat(CKestrovaDlg& contacts) {
+    const auto& chats = contacts.Chats().Chats();
+    return chats.empty() ? nullptr : chats.front();
+}
+
 int FreeLoopbackPort() {
     const int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = IPv4Address("0.0.0.0", 0);

@@ -37,6 +37,9 @@ class SettingsDirectory {
     std::string m_directory;
 };
 
+// The first chat window the contact window has open; null when none is.
+CChatDlg* FirstChat(CKestrovaDlg& contacts);
+
 // A port that is free on every address used by the tests.
 int FreeLoopbackPort();
 

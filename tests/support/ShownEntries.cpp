@@ -35,8 +35,9 @@ ShownEntry ReadEntry(const QTextBlock& senderLine, const QTextBlock& textLine) {
     return entry;
 }
 
-QTextDocument* Document(CChatDlg& chat) {
-    auto* view = qobject_cast<QTextEdit*>(chat.Transcript().GetSafeHwnd());
+QTextDocument* Document(CChatDlg* chat) {
+    if (chat == nullptr) return nullptr;
+    auto* view = qobject_cast<QTextEdit*>(chat->Transcript().GetSafeHwnd());
     return view == nullptr ? nullptr : view->document();
 }
 
@@ -44,7 +45,7 @@ QTextDocument* Document(CChatDlg& chat) {
 
 // Every entry begins a new paragraph for its sender line and another for its
 // text; the document's first paragraph is the empty one they follow.
-std::vector<ShownEntry> ShownEntries(CChatDlg& chat) {
+std::vector<ShownEntry> ShownEntries(CChatDlg* chat) {
     const QTextDocument* document = Document(chat);
     std::vector<ShownEntry> entries;
     if (document == nullptr) return entries;
@@ -56,7 +57,7 @@ std::vector<ShownEntry> ShownEntries(CChatDlg& chat) {
     return entries;
 }
 
-size_t ShownEntryCount(CChatDlg& chat) {
+size_t ShownEntryCount(CChatDlg* chat) {
     const QTextDocument* document = Document(chat);
     return document == nullptr ? 0 : static_cast<size_t>(document->blockCount() - 1) / 2;
 }

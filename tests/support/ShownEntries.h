@@ -16,7 +16,8 @@ struct ShownEntry {
     bool plain = false;
 };
 
-// The entries of a chat window's transcript, read from the view's document.
-std::vector<ShownEntry> ShownEntries(CChatDlg& chat);
+// The entries of a chat window's transcript, read from the view's document;
+// none without a window.
+std::vector<ShownEntry> ShownEntries(CChatDlg* chat);
 // How many entries the transcript holds, without reading them.
-size_t ShownEntryCount(CChatDlg& chat);
+size_t ShownEntryCount(CChatDlg* chat);
