@@ -74,15 +74,6 @@ void RunQuietly(std::chrono::milliseconds duration) {
 void RunChildScenario(bool keepReserve) {
     SocketRecorder listener;
     UINT port = ListenOnLoopback(listener);
-    // One accept and one quiet loop beforehand, so that the undefined-behaviour
-    // sanitizer checks these calls while it still has descriptors for that (its
-    // slow path opens a pipe).
-    close(ConnectBlocking(port));
-    RunEventsUntil([&] { return !listener.accepted.empty(); }, 5s);
-    RunQuietly(10ms);
-    listener.accepted.clear();
-    listener.events.clear();
-
     int waiting = ConnectBlocking(port);
     if (!keepReserve) AfxSocketTerm();
     DescriptorLimit limit(31);
