@@ -8,7 +8,7 @@ file(GLOB NET_BENCH_HELPERS CONFIGURE_DEPENDS
 list(FILTER NET_BENCH_HELPERS EXCLUDE REGEX ".*Bench\\.cpp$")
 
 add_library(kestrova_net_bench_support STATIC ${NET_BENCH_HELPERS})
-target_link_libraries(kestrova_net_bench_support PUBLIC kestrova_core Threads::Threads)
+target_link_libraries(kestrova_net_bench_support PUBLIC kestrova_harness Threads::Threads)
 
 # ScanBench.cpp becomes kestrova_bench_scan, and so on.
 foreach(source ${NET_BENCH_PROGRAMS})

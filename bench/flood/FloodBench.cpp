@@ -17,12 +17,11 @@
 #include "bench/flood/TranscriptCheck.h"
 #include "bench/flood/TurnGapMeter.h"
 #include "bench/net/BenchApp.h"
-#include "bench/net/BenchInstance.h"
 #include "bench/net/EventPump.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
-#include "bench/net/WorkingDirectory.h"
 #include "chat/ChatDlg.h"
+#include "tests/support/Instances.h"
 
 namespace {
 
@@ -179,8 +178,8 @@ double CloseChat(CChatDlg& chat) {
 int main(int argc, char** argv) {
     BenchApp app(argc, argv);
     const int port = FreeLoopbackPort();
-    WorkingDirectory directory(std::to_string(port) + " 2 2 127.0.0.\n");
-    BenchInstance instance("127.0.0.2");
+    SettingsDirectory directory(std::to_string(port) + " 2 2 127.0.0.\n");
+    Instance instance("127.0.0.2");
     Await([&] { return instance.HasScanned(); }, "the scan did not run");
     PumpEventsFor(kSettle);
 

@@ -8,6 +8,7 @@
 #include "bench/flood/TranscriptCheck.h"
 #include "bench/net/Report.h"
 #include "chat/ChatDlg.h"
+#include "tests/support/Instances.h"
 
 FloodWatch::FloodWatch(CKestrovaDlg& contacts) : m_contacts(contacts) {
     AfxSetSoundHook([this](const CString& sound) {
@@ -20,8 +21,9 @@ FloodWatch::~FloodWatch() {
 }
 
 CChatDlg& FloodWatch::Chat() const {
-    if (m_contacts.Chats().Chats().empty()) Fail("no chat window is open");
-    return *m_contacts.Chats().Chats().front();
+    CChatDlg* chat = FirstChat(m_contacts);
+    if (chat == nullptr) Fail("no chat window is open");
+    return *chat;
 }
 
 Clock::time_point FloodWatch::LastShownAt() const {

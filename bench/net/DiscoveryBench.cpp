@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "bench/net/BenchApp.h"
-#include "bench/net/BenchInstance.h"
 #include "bench/net/EventPump.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
-#include "bench/net/WorkingDirectory.h"
+#include "tests/support/Instances.h"
 
 namespace {
 
@@ -27,13 +26,12 @@ constexpr int kFirstHost = 2;
 constexpr int kLastHost = 9;
 constexpr double kTimerMs = 1000;
 
-using Instances = std::vector<std::unique_ptr<BenchInstance>>;
+using Instances = std::vector<std::unique_ptr<Instance>>;
 
 bool EveryoneListsEveryoneElse(const Instances& instances) {
     return std::all_of(instances.begin(), instances.end(), [&](const auto& instance) {
-        const std::set<CString> listed = instance->ListedAddresses();
         return std::all_of(instances.begin(), instances.end(), [&](const auto& other) {
-            return other == instance || listed.contains(other->Address());
+            return other == instance || instance->ConnectionTo(other->m_address) != nullptr;
         });
     });
 }
@@ -41,9 +39,9 @@ bool EveryoneListsEveryoneElse(const Instances& instances) {
 // Every listing plays "newClient.wav"; the round ends at the one after which
 // everyone lists everyone else.
 double DiscoveryRound() {
-    WorkingDirectory directory(std::to_string(FreeLoopbackPort()) + " " +
-                               std::to_string(kFirstHost) + " " + std::to_string(kLastHost) +
-                               " 127.0.0.\n");
+    SettingsDirectory directory(std::to_string(FreeLoopbackPort()) + " " +
+                                std::to_string(kFirstHost) + " " + std::to_string(kLastHost) +
+                                " 127.0.0.\n");
     Instances instances;
     std::optional<double> doneMs;
     const auto start = Clock::now();
@@ -54,7 +52,7 @@ double DiscoveryRound() {
         }
     });
     for (int host = kFirstHost; host <= kLastHost; ++host) {
-        instances.push_back(std::make_unique<BenchInstance>("127.0.0." + std::to_string(host)));
+        instances.push_back(std::make_unique<Instance>("127.0.0." + std::to_string(host)));
     }
     const bool found =
         PumpEventsUntil([&] { return doneMs.has_value(); }, std::chrono::seconds(10));

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "bench/net/BenchApp.h"
-#include "bench/net/BenchInstance.h"
 #include "bench/net/EventPump.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
-#include "bench/net/WorkingDirectory.h"
+#include "tests/support/Instances.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ void Await(const std::function<bool()>& condition, const char* failure) {
 }
 
 // Connects one peer at a time, so the listening socket's short backlog never fills.
-std::vector<int> ConnectPeers(BenchInstance& instance, int port) {
+std::vector<int> ConnectPeers(Instance& instance, int port) {
     std::vector<int> peers;
     for (int i = 0; i < kConnections; ++i) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -59,7 +58,7 @@ std::vector<int> ConnectPeers(BenchInstance& instance, int port) {
     return peers;
 }
 
-double KilobytesPerOpenChat(BenchInstance& instance) {
+double KilobytesPerOpenChat(Instance& instance) {
     const long before = ResidentKilobytes();
     for (int i = 0; i < kChatWindows; ++i) {
         instance.Dlg().OpenChat(instance.Dlg().Contacts().ConnectionAt(i));
@@ -85,8 +84,8 @@ int main(int argc, char** argv) {
     BenchApp app(argc, argv);
     const Idle bare = MeasureIdle();
     const int port = FreeLoopbackPort();
-    WorkingDirectory directory(std::to_string(port) + " 2 2 127.0.0.\n");
-    BenchInstance instance("127.0.0.2");
+    SettingsDirectory directory(std::to_string(port) + " 2 2 127.0.0.\n");
+    Instance instance("127.0.0.2");
     Await([&] { return instance.HasScanned(); }, "the scan did not run");
     PumpEventsFor(kSettle);
 

@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "bench/net/BenchApp.h"
-#include "bench/net/BenchInstance.h"
 #include "bench/net/EventPump.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
-#include "bench/net/WorkingDirectory.h"
 #include "chat/ChatDlg.h"
 #include "net/ClientSocket.h"
 #include "res/Resource.h"
+#include "tests/support/Instances.h"
 
 namespace {
 
@@ -36,10 +35,10 @@ CString MessageText(int number) {
 class Conversation {
   public:
     Conversation() : m_directory(std::to_string(FreeLoopbackPort()) + " 2 3 127.0.0.\n") {
-        m_a = std::make_unique<BenchInstance>("127.0.0.2");
+        m_a = std::make_unique<Instance>("127.0.0.2");
         Await([&] { return m_a->HasScanned(); }, "A's scan did not run");
-        m_b = std::make_unique<BenchInstance>("127.0.0.3");
-        Await([&] { return m_b->HasScanned() && m_a->ListedAddresses().contains("127.0.0.3"); },
+        m_b = std::make_unique<Instance>("127.0.0.3");
+        Await([&] { return m_b->HasScanned() && m_a->ConnectionTo("127.0.0.3") != nullptr; },
               "A and B did not connect");
         CClientSocket* connection = m_a->Dlg().Contacts().ConnectionAt(0);
         m_a->Dlg().OpenChat(connection);
@@ -68,9 +67,9 @@ class Conversation {
         if (!PumpEventsUntil(condition, kGuard)) Fail(failure);
     }
 
-    WorkingDirectory m_directory;
-    std::unique_ptr<BenchInstance> m_a;
-    std::unique_ptr<BenchInstance> m_b;
+    SettingsDirectory m_directory;
+    std::unique_ptr<Instance> m_a;
+    std::unique_ptr<Instance> m_b;
     CChatDlg* m_chat = nullptr;
     std::optional<Clock::time_point> m_arrived;
 };

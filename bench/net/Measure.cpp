@@ -1,8 +1,6 @@
 #include "bench/net/Measure.h"
 
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,19 +49,6 @@ sockaddr_in LoopbackAddress(int hostNumber, int port) {
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl((127u << 24) | static_cast<uint32_t>(hostNumber));
     return address;
-}
-
-int FreeLoopbackPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    socklen_t length = sizeof address;
-    if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        Fail("no free port");
-    }
-    close(probe);
-    return ntohs(address.sin_port);
 }
 
 long ResidentKilobytes() {

@@ -16,8 +16,6 @@ double Percentile(std::vector<double> values, double fraction);
 
 // 127.0.0.<hostNumber>:<port>.
 sockaddr_in LoopbackAddress(int hostNumber, int port);
-// A port that nothing on this machine listens on at the moment.
-int FreeLoopbackPort();
 
 // Figures of this process, from /proc and getrusage.
 long ResidentKilobytes();

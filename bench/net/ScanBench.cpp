@@ -16,6 +16,7 @@
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
 #include "net/DiscoveryScan.h"
+#include "tests/support/Instances.h"
 #include "ui/KestrovaDlg.h"
 
 namespace {

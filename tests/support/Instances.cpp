@@ -1,16 +1,16 @@
 #include "tests/support/Instances.h"
 
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include "tests/support/IPv4Address.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "chat/ChatDlg.h"
 #include "net/ClientSocket.h"
@@ -18,6 +18,15 @@
 #include "platform/Edit.h"
 #include "platform/ListBox.h"
 #include "res/Resource.h"
+#include "tests/support/IPv4Address.h"
+
+namespace {
+
+[[noreturn]] void ThrowSystemError(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+}  // namespace
 
 Recorder::Recorder() {
     AfxSetSoundHook([this](const CString& sound) { sounds.push_back(sound); });
@@ -35,8 +44,9 @@ int Recorder::Count(const CString& sound) const {
 
 SettingsDirectory::SettingsDirectory(const std::string& settings)
     : m_previous(std::filesystem::current_path()) {
-    std::string pattern = testing::TempDir() + "kestrova-XXXXXX";
-    m_directory = mkdtemp(pattern.data());
+    std::string pattern = std::filesystem::temp_directory_path() / "kestrova-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) ThrowSystemError("cannot make a working directory");
+    m_directory = pattern;
     std::ofstream(m_directory + "/settings.Kestrova") << settings;
     std::filesystem::current_path(m_directory);
 }
@@ -54,9 +64,11 @@ CChatDlg* FirstChat(CKestrovaDlg& contacts) {
 int FreeLoopbackPort() {
     const int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = IPv4Address("0.0.0.0", 0);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ThrowSystemError("no free port");
+    }
     close(probe);
     return ntohs(address.sin_port);
 }
@@ -68,6 +80,10 @@ Instance::Instance(const CString& address)
 }
 
 Instance::~Instance() = default;
+
+bool Instance::HasScanned() const {
+    return !m_dlg->IsWindowVisible() || m_dlg->IsIconic();
+}
 
 std::vector<CString> Instance::ContactLines() {
     auto* list = dynamic_cast<CListBox*>(m_dlg->GetDlgItem(IDC_CONTACT_LIST));

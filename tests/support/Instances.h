@@ -24,7 +24,7 @@ class Recorder {
 };
 
 // A working directory of its own holding a settings file; the previous
-// directory comes back when it goes.
+// directory comes back when it goes. Throws when it cannot be made.
 class SettingsDirectory {
   public:
     explicit SettingsDirectory(const std::string& settings);
@@ -40,7 +40,8 @@ class SettingsDirectory {
 // The first chat window the contact window has open; null when none is.
 CChatDlg* FirstChat(CKestrovaDlg& contacts);
 
-// A port that is free on every address used by the tests.
+// A port that is free on every address used by the tests; throws when there
+// is none.
 int FreeLoopbackPort();
 
 // One running instance of the program, listening and scanning from a
@@ -53,6 +54,9 @@ class Instance {
     Instance& operator=(const Instance&) = delete;
 
     CKestrovaDlg& Dlg() { return *m_dlg; }
+    // The contact window hides when the scan runs (it minimises instead when
+    // no tray can take it).
+    bool HasScanned() const;
     std::vector<CString> ContactLines();
     CChatDlg* ChatTitled(const CString& title);
     CClientSocket* ConnectionTo(const CString& address);
