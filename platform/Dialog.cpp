@@ -22,7 +22,7 @@ int CDialog::DoModal() {
     m_pModalLoop = &loop;
     m_bModalEnded = false;
     m_nModalResult = -1;
-    if (CreateAndShow(*dialogTemplate, m_pParentWnd) && !m_bModalEnded) {
+    if (CreateIndirect(*dialogTemplate, m_pParentWnd) && !m_bModalEnded) {
         // A window destroyed along with its owner ends the run as well.
         QObject::connect(m_hWnd, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
@@ -39,13 +39,9 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     return CreateIndirect(*dialogTemplate, pParentWnd);
 }
 
-BOOL CDialog::CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParentWnd) {
-    return CreateAndShow(dialogTemplate, pParentWnd);
-}
-
 // Without a parent the dialog is owned by the main window, unless it is the
 // main window itself.
-BOOL CDialog::CreateAndShow(const DialogTemplate& dialogTemplate, CWnd* pParentWnd) {
+BOOL CDialog::CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParentWnd) {
     if (IsWindow()) return FALSE;
     const CWnd* owner = pParentWnd != nullptr ? pParentWnd : AfxGetMainWnd();
     QWidget* ownerWidget = owner != nullptr && owner != this ? owner->GetSafeHwnd() : nullptr;

@@ -21,7 +21,9 @@ class CDialog : public CWnd {
     // Creates the window modeless, owned by pParentWnd (or the main window)
     // and runs OnInitDialog. Shown only when the template is visible.
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    // Creates the window modeless from a template given directly.
+    // Creates the window from a template given directly: builds it, runs
+    // OnInitDialog and shows it when the template asks for it. Modeless,
+    // unless DoModal is running it.
     BOOL CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
 
@@ -40,9 +42,6 @@ class CDialog : public CWnd {
     virtual void DoDataExchange(CDataExchange* pDX);
 
   private:
-    // Builds the window, runs OnInitDialog and shows the window when the
-    // template asks for it.
-    BOOL CreateAndShow(const DialogTemplate& dialogTemplate, CWnd* pParentWnd);
     void FocusFirstTabStop(const DialogTemplate& dialogTemplate);
     void EndModalLoop();
 

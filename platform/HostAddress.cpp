@@ -12,6 +12,10 @@
 
 namespace {
 
+CLocalAddress LocalAddressOf(const in_addr& address) {
+    return {FormatIPv4(address), IsLoopbackIPv4(address)};
+}
+
 bool IsUpIPv4(const ifaddrs& entry) {
     return entry.ifa_addr != nullptr && entry.ifa_addr->sa_family == AF_INET &&
            (entry.ifa_flags & IFF_UP) != 0;
@@ -26,7 +30,7 @@ std::vector<CLocalAddress> AfxGetLocalIPv4Addresses() {
     for (const ifaddrs* entry = entries; entry != nullptr; entry = entry->ifa_next) {
         if (!IsUpIPv4(*entry)) continue;
         const in_addr& address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
-        addresses.push_back({FormatIPv4(address), IsLoopbackIPv4(address)});
+        addresses.push_back(LocalAddressOf(address));
     }
     freeifaddrs(entries);
     return addresses;
@@ -38,12 +42,9 @@ CLocalAddress AfxLookupHostIPv4(const CString& hostName) {
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     hints.ai_flags = AI_CANONNAME;
-    addrinfo* results = nullptr;
-    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &results) != 0) return {};
-    const in_addr& address = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr;
-    CLocalAddress found{FormatIPv4(address), IsLoopbackIPv4(address)};
-    freeaddrinfo(results);
-    return found;
+    in_addr address{};
+    if (!LookUpFirstIPv4(hostName, hints, address)) return {};
+    return LocalAddressOf(address);
 }
 
 CString AfxGetHostName() {

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QTextDocument>
 
 #include "platform/Afx.h"
 
@@ -8,9 +7,7 @@ BOOL AfxInitCommonControls() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// The rich-text views lay their documents out with the toolkit's fonts.
+// The rich-text views are widgets like any other: they need nothing more.
 BOOL AfxInitRichEdit() {
-    if (!AfxInitCommonControls()) return FALSE;
-    QTextDocument document;
-    return document.documentLayout() != nullptr;
+    return AfxInitCommonControls();
 }
