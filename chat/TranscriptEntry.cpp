@@ -24,10 +24,14 @@ void ScrollToEnd(CRichEditCtrl& transcript) {
 }  // namespace
 
 void AppendEntry(CRichEditCtrl& transcript, const CString& name, int colour, const CString& text) {
+    InsertEntry(transcript, name, colour, text);
+    ScrollToEnd(transcript);
+}
+
+void InsertEntry(CRichEditCtrl& transcript, const CString& name, int colour, const CString& text) {
     const CString entry = ComposeEntry(name, colour, text);
     transcript.SetSel(-1, -1);
     transcript.ReplaceSel(entry, FALSE);
-    ScrollToEnd(transcript);
 }
 
 void ShowOutgoing(CRichEditCtrl& transcript, const CString& text) {

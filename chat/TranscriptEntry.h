@@ -9,6 +9,10 @@
 // last lines are in view.
 void AppendEntry(CRichEditCtrl& transcript, const CString& name, int colour, const CString& text);
 
+// Inserts the entry at the end without scrolling: for the entries of a batch
+// but its last, whose scroll puts the whole batch's end in view.
+void InsertEntry(CRichEditCtrl& transcript, const CString& name, int colour, const CString& text);
+
 // The entry for a message the local user sent, headed with the host name.
 void ShowOutgoing(CRichEditCtrl& transcript, const CString& text);
 

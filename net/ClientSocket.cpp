@@ -65,8 +65,8 @@ void CClientSocket::OnSend(int /*nErrorCode*/) {
     SendPending();
 }
 
-// Every message becomes one entry; one read plays the message sound once,
-// however many messages it completed.
+// Every message becomes one entry; one read scrolls and plays the message
+// sound once, however many messages it completed.
 void CClientSocket::ShowMessages(const std::vector<CString>& messages) {
     if (messages.empty()) return;
     if (m_pChatDlg == nullptr) m_contacts.OpenChat(this);
@@ -74,7 +74,7 @@ void CClientSocket::ShowMessages(const std::vector<CString>& messages) {
     const CString peerAddress = PeerAddress();
     CRichEditCtrl& transcript = m_pChatDlg->Transcript();
     for (size_t i = 0; i + 1 < messages.size(); ++i) {
-        AppendEntry(transcript, peerAddress, kPeerColour, messages[i]);
+        InsertEntry(transcript, peerAddress, kPeerColour, messages[i]);
     }
     ShowIncoming(transcript, peerAddress, messages.back());
 }

@@ -54,6 +54,15 @@ TEST_F(ConnectionTest, MessagesInOneReadGiveOneEntryEachAndOneSound) {
     EXPECT_EQ(m_recorder.Count("newMsg.wav"), 1);
 }
 
+TEST_F(ConnectionTest, AReadOfMoreMessagesThanTheViewHoldsScrollsTheTranscript) {
+    std::string messages;
+    for (int i = 0; i < 40; ++i) messages += "message " + std::to_string(i) + '\0';
+    ASSERT_TRUE(m_peer.Write(messages));
+    ASSERT_TRUE(TranscriptHas("message 39"));
+    EXPECT_EQ(Entries(), 40u);
+    EXPECT_GT(Chat()->Transcript().GetFirstVisibleLine(), 0);
+}
+
 TEST_F(ConnectionTest, MessageSplitOverWritesGivesOneEntry) {
     ASSERT_TRUE(m_peer.Write("hel"));
     RunEventsFor(milliseconds(50));
