@@ -19,14 +19,10 @@ build_debug() {
     cmake --build "$BUILD_DIR" -j2
 }
 
-# The sanitizers stop at the first error and print where it happened. Leak
-# suppressions, if any, name only the toolkit's own one-time allocations.
+# The sanitizers stop at the first error and print where it happened.
 export_sanitizer_options() {
     export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-    if [[ -f tests/lsan.supp ]]; then
-        export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-    fi
 }
 
 # Every test runs offscreen with a runtime directory of its own, removed at exit.
