@@ -9,6 +9,7 @@
 #include "tests/support/Instances.h"
 #include "tests/support/RawPeer.h"
 #include "tests/support/ReliabilityReport.h"
+#include "tests/support/ShownEntries.h"
 #include "ui/KestrovaDlg.h"
 
 namespace {
@@ -25,13 +26,7 @@ class ConnectionTest : public testing::Test {
     bool TranscriptHas(const CString& text) {
         return RunEventsUntil([&] { return Transcript().find(text) != CString::npos; });
     }
-    size_t Entries() {
-        const CString text = Transcript();
-        size_t count = 0;
-        for (size_t at = text.find(" says:"); at != CString::npos; at = text.find(" says:", at + 1))
-            ++count;
-        return count;
-    }
+    size_t Entries() { return ShownEntryCount(Chat()); }
 
     Recorder m_recorder;
     CKestrovaDlg m_contacts;

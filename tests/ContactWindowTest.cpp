@@ -29,8 +29,6 @@ class ContactWindowTest : public testing::TestWithParam<bool> {
     ~ContactWindowTest() override { CNotifyIcon::SetTrayAvailableForTesting(std::nullopt); }
 
     bool HasTray() const { return GetParam(); }
-    // Away: hidden behind the tray icon, or minimised where there is no tray.
-    static bool IsAway(CKestrovaDlg& dlg) { return !dlg.IsWindowVisible() || dlg.IsIconic(); }
 
     Recorder m_recorder;
     SettingsDirectory m_settings;

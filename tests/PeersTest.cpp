@@ -30,7 +30,7 @@ class PeersTest : public testing::Test {
     // Starts an instance and waits until its scan has run.
     std::unique_ptr<Instance> StartAndScan(const char* address) {
         auto instance = Start(address);
-        EXPECT_TRUE(RunEventsUntil([&] { return !instance->Dlg().IsWindowVisible(); }));
+        EXPECT_TRUE(RunEventsUntil([&] { return instance->HasScanned(); }));
         return instance;
     }
 

@@ -67,7 +67,7 @@ class ScanTest : public testing::Test {
         return AwaitScan(std::make_unique<Instance>("127.0.0.2"));
     }
     static std::unique_ptr<Instance> AwaitScan(std::unique_ptr<Instance> instance) {
-        EXPECT_TRUE(RunEventsUntil([&] { return !instance->Dlg().IsWindowVisible(); }));
+        EXPECT_TRUE(RunEventsUntil([&] { return instance->HasScanned(); }));
         return instance;
     }
     std::vector<int> AcceptedCounts() {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/Sound.h"
+#include "tests/support/Instances.h"
 
 namespace {
 
@@ -23,14 +22,12 @@ TEST(SoundTest, HookGetsTheFileNamesInsteadOfPlaying) {
 // Files are named relative to the working directory; what cannot be read
 // as a file plays the bell.
 TEST(SoundTest, ReadableFilesPlayAndEverythingElseRingsTheBell) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path directory =
-        std::filesystem::path(testing::TempDir()) / ("kestrova-sound-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory / "folder.wav");
-    std::ofstream(directory / "newMsg.wav") << "RIFF";
-    std::filesystem::current_path(directory);
+    const SettingsDirectory directory("");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::create_directories(here / "folder.wav");
+    std::ofstream(here / "newMsg.wav") << "RIFF";
 
-    const std::string absolute = (directory / "newMsg.wav").string();
+    const std::string absolute = (here / "newMsg.wav").string();
     struct SoundCase {
         const char* file;
         bool isFile;
@@ -52,9 +49,6 @@ TEST(SoundTest, ReadableFilesPlayAndEverythingElseRingsTheBell) {
     }
     // Without a sound service the call still returns at once and reports nothing.
     EXPECT_TRUE(sndPlaySoundA("lostClient.wav", SND_ASYNC));
-
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -19,11 +19,9 @@
 
 namespace {
 
-class ScreenshotApp : public CWinApp {};
-
 std::unique_ptr<Instance> StartAndScan(const char* address) {
     auto instance = std::make_unique<Instance>(address);
-    RunEventsUntil([&] { return !instance->Dlg().IsWindowVisible(); });
+    RunEventsUntil([&] { return instance->HasScanned(); });
     return instance;
 }
 
@@ -54,7 +52,7 @@ int main(int argc, char** argv) {
     const std::string output = argv[1];
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    ScreenshotApp app;
+    CWinApp app;
     app.SetAppName("kestrova");
     Recorder quiet;
     CNotifyIcon::SetTrayAvailableForTesting(true);

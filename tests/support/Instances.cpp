@@ -56,6 +56,10 @@ SettingsDirectory::~SettingsDirectory() {
     std::filesystem::remove_all(m_directory);
 }
 
+bool IsAway(const CKestrovaDlg& contacts) {
+    return !contacts.IsWindowVisible() || contacts.IsIconic();
+}
+
 CChatDlg* FirstChat(CKestrovaDlg& contacts) {
     const auto& chats = contacts.Chats().Chats();
     return chats.empty() ? nullptr : chats.front();
@@ -82,7 +86,7 @@ Instance::Instance(const CString& address)
 Instance::~Instance() = default;
 
 bool Instance::HasScanned() const {
-    return !m_dlg->IsWindowVisible() || m_dlg->IsIconic();
+    return IsAway(*m_dlg);
 }
 
 std::vector<CString> Instance::ContactLines() {

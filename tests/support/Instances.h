@@ -37,6 +37,10 @@ class SettingsDirectory {
     std::string m_directory;
 };
 
+// Whether the contact window is away: hidden behind the tray icon, or
+// minimised where there is no tray.
+bool IsAway(const CKestrovaDlg& contacts);
+
 // The first chat window the contact window has open; null when none is.
 CChatDlg* FirstChat(CKestrovaDlg& contacts);
 
