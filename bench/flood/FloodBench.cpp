@@ -18,26 +18,21 @@
 #include "bench/flood/TurnGapMeter.h"
 #include "bench/net/BenchApp.h"
 #include "bench/net/EventPump.h"
+#include "bench/net/LoneInstance.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
 #include "chat/ChatDlg.h"
-#include "tests/support/Instances.h"
 
 namespace {
 
 constexpr int kMessages = 100000;
 constexpr int kStretch = 10000;
-constexpr int kInstanceHost = 2;
 constexpr int kPeerHost = 10;
 constexpr char kPeerAddress[] = "127.0.0.10";
 constexpr auto kGuard = std::chrono::seconds(5);
 // The flood fails when no message is shown for this long.
 constexpr auto kStall = std::chrono::seconds(10);
 constexpr auto kSettle = std::chrono::milliseconds(300);
-
-void Await(const std::function<bool()>& condition, const char* failure) {
-    if (!PumpEventsUntil(condition, kGuard)) Fail(failure);
-}
 
 double PerMessage(double bytes) {
     return bytes / kMessages;
@@ -91,10 +86,10 @@ struct Flood {
 // Floods the instance and follows the flood until every message is shown.
 void RunFlood(Flood& flood, FloodWatch& watch, int port) {
     flood.gaps.Start();
-    FloodPeer peer(kPeerHost, kInstanceHost, port, FloodBytes(kMessages));
+    FloodPeer peer(kPeerHost, LoneInstance::kHost, port, FloodBytes(kMessages));
     if (!AwaitFlood(watch)) CheckTranscript(watch.Chat());
     flood.gaps.Stop();
-    Await([&] { return peer.Finished(); }, "the peer did not finish writing");
+    AwaitOrFail([&] { return peer.Finished(); }, "the peer did not finish writing", kGuard);
     if (peer.Failed()) Fail("the peer's writes failed");
     const Clock::time_point start = peer.FirstByteSent();
     flood.shownMs = MicrosecondsBetween(start, watch.LastShownAt()) / 1000;
@@ -177,17 +172,13 @@ double CloseChat(CChatDlg& chat) {
 
 int main(int argc, char** argv) {
     BenchApp app(argc, argv);
-    const int port = FreeLoopbackPort();
-    SettingsDirectory directory(std::to_string(port) + " 2 2 127.0.0.\n");
-    Instance instance("127.0.0.2");
-    Await([&] { return instance.HasScanned(); }, "the scan did not run");
-    PumpEventsFor(kSettle);
+    LoneInstance lone;
 
     Memories memory;
     memory.before = MeasureMemory();
-    FloodWatch watch(instance.Dlg());
+    FloodWatch watch(lone.instance.Dlg());
     Flood flood;
-    RunFlood(flood, watch, port);
+    RunFlood(flood, watch, lone.port);
     PumpEventsFor(kSettle);
     memory.after = MeasureMemory();
     CChatDlg& chat = watch.Chat();

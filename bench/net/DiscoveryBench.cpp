@@ -54,10 +54,9 @@ double DiscoveryRound() {
     for (int host = kFirstHost; host <= kLastHost; ++host) {
         instances.push_back(std::make_unique<Instance>("127.0.0." + std::to_string(host)));
     }
-    const bool found =
-        PumpEventsUntil([&] { return doneMs.has_value(); }, std::chrono::seconds(10));
+    AwaitOrFail([&] { return doneMs.has_value(); },
+                "the instances did not all find each other within 10 s", std::chrono::seconds(10));
     AfxSetSoundHook([](const CString&) {});
-    if (!found) Fail("the instances did not all find each other within 10 s");
     return *doneMs;
 }
 

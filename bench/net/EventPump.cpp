@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "bench/net/Report.h"
+
 bool PumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds guard) {
     const QDeadlineTimer deadline(guard, Qt::PreciseTimer);
     QTimer wake;
@@ -17,6 +19,11 @@ bool PumpEventsUntil(const std::function<bool()>& condition, std::chrono::millis
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+void AwaitOrFail(const std::function<bool()>& condition, const std::string& failure,
+                 std::chrono::milliseconds guard) {
+    if (!PumpEventsUntil(condition, guard)) Fail(failure);
 }
 
 void PumpEventsFor(std::chrono::milliseconds duration) {

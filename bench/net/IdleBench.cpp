@@ -13,9 +13,9 @@
 
 #include "bench/net/BenchApp.h"
 #include "bench/net/EventPump.h"
+#include "bench/net/LoneInstance.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
-#include "tests/support/Instances.h"
 
 namespace {
 
@@ -38,22 +38,18 @@ Idle MeasureIdle() {
     return {CpuSeconds() - cpuBefore, ContextSwitches() - switchesBefore};
 }
 
-void Await(const std::function<bool()>& condition, const char* failure) {
-    if (!PumpEventsUntil(condition, kGuard)) Fail(failure);
-}
-
 // Connects one peer at a time, so the listening socket's short backlog never fills.
 std::vector<int> ConnectPeers(Instance& instance, int port) {
     std::vector<int> peers;
     for (int i = 0; i < kConnections; ++i) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         const sockaddr_in own = LoopbackAddress(kFirstPeerHost + i, 0);
-        const sockaddr_in target = LoopbackAddress(2, port);
+        const sockaddr_in target = LoopbackAddress(LoneInstance::kHost, port);
         if (bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) Fail("bind failed");
         connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
         peers.push_back(fd);
-        Await([&] { return instance.Dlg().Contacts().Clients().size() == peers.size(); },
-              "a peer was not listed");
+        AwaitOrFail([&] { return instance.Dlg().Contacts().Clients().size() == peers.size(); },
+                    "a peer was not listed", kGuard);
     }
     return peers;
 }
@@ -83,14 +79,10 @@ void PrintIdle(const Idle& instance, const Idle& bare) {
 int main(int argc, char** argv) {
     BenchApp app(argc, argv);
     const Idle bare = MeasureIdle();
-    const int port = FreeLoopbackPort();
-    SettingsDirectory directory(std::to_string(port) + " 2 2 127.0.0.\n");
-    Instance instance("127.0.0.2");
-    Await([&] { return instance.HasScanned(); }, "the scan did not run");
-    PumpEventsFor(kSettle);
+    LoneInstance lone;
 
     const long before = ResidentKilobytes();
-    const std::vector<int> peers = ConnectPeers(instance, port);
+    const std::vector<int> peers = ConnectPeers(lone.instance, lone.port);
     PumpEventsFor(kSettle);
     const double perConnection = static_cast<double>(ResidentKilobytes() - before) / kConnections;
 
@@ -98,6 +90,6 @@ int main(int argc, char** argv) {
     PrintRow("Resident memory per connection (VmRSS over 100)", Format(perConnection, 1, "kB"), "",
              "");
     PrintRow("Resident memory per open chat window (VmRSS over 20)",
-             Format(KilobytesPerOpenChat(instance), 1, "kB"), "", "");
+             Format(KilobytesPerOpenChat(lone.instance), 1, "kB"), "", "");
     for (int fd : peers) close(fd);
 }

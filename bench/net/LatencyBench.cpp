@@ -36,10 +36,10 @@ class Conversation {
   public:
     Conversation() : m_directory(std::to_string(FreeLoopbackPort()) + " 2 3 127.0.0.\n") {
         m_a = std::make_unique<Instance>("127.0.0.2");
-        Await([&] { return m_a->HasScanned(); }, "A's scan did not run");
+        AwaitOrFail([&] { return m_a->HasScanned(); }, "A's scan did not run", kGuard);
         m_b = std::make_unique<Instance>("127.0.0.3");
-        Await([&] { return m_b->HasScanned() && m_a->ConnectionTo("127.0.0.3") != nullptr; },
-              "A and B did not connect");
+        AwaitOrFail([&] { return m_b->HasScanned() && m_a->ConnectionTo("127.0.0.3") != nullptr; },
+                    "A and B did not connect", kGuard);
         CClientSocket* connection = m_a->Dlg().Contacts().ConnectionAt(0);
         m_a->Dlg().OpenChat(connection);
         m_chat = connection->m_pChatDlg;
@@ -58,15 +58,11 @@ class Conversation {
         m_chat->GetDlgItem(IDC_MESSAGE)->SetWindowText(text);
         const auto start = Clock::now();
         m_chat->OnBnClickedSend();
-        Await([&] { return m_arrived.has_value(); }, "a message did not arrive");
+        AwaitOrFail([&] { return m_arrived.has_value(); }, "a message did not arrive", kGuard);
         return MicrosecondsBetween(start, *m_arrived);
     }
 
   private:
-    static void Await(const std::function<bool()>& condition, const char* failure) {
-        if (!PumpEventsUntil(condition, kGuard)) Fail(failure);
-    }
-
     SettingsDirectory m_directory;
     std::unique_ptr<Instance> m_a;
     std::unique_ptr<Instance> m_b;
@@ -129,7 +125,7 @@ std::vector<double> PlainRoundTrips() {
             !ReadFully(client, reply.data(), length)) {
             Fail("the echo broke off");
         }
-        if (i >= kWarmUp) roundTrips.push_back(MicrosecondsBetween(start, Clock::now()));
+        if (i >= kWarmUp) roundTrips.push_back(MicrosecondsSince(start));
     }
     close(client);
     echo.join();

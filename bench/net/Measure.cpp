@@ -32,8 +32,12 @@ double MicrosecondsBetween(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
+double MicrosecondsSince(Clock::time_point start) {
+    return MicrosecondsBetween(start, Clock::now());
+}
+
 double MillisecondsSince(Clock::time_point start) {
-    return MicrosecondsBetween(start, Clock::now()) / 1000.0;
+    return MicrosecondsSince(start) / 1000.0;
 }
 
 double Percentile(std::vector<double> values, double fraction) {

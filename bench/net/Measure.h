@@ -8,6 +8,7 @@
 using Clock = std::chrono::steady_clock;
 
 double MicrosecondsBetween(Clock::time_point start, Clock::time_point end);
+double MicrosecondsSince(Clock::time_point start);
 double MillisecondsSince(Clock::time_point start);
 
 // The value below which the fraction of the values lies (nearest rank):

@@ -50,9 +50,8 @@ Round ScanRound(CKestrovaDlg& contacts, const CSettings& settings) {
     const auto start = Clock::now();
     scan.Run();
     Round round{MillisecondsSince(start), 0};
-    if (!PumpEventsUntil([&] { return OpenSockets() == socketsBefore; }, kGuard)) {
-        Fail("the scan's connects did not all end");
-    }
+    AwaitOrFail([&] { return OpenSockets() == socketsBefore; },
+                "the scan's connects did not all end", kGuard);
     round.settledMs = MillisecondsSince(start);
     return round;
 }

@@ -6,17 +6,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/net/Measure.h"
 #include "chat/TranscriptEntry.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kSamples = 500;
 constexpr int kBurst = 5000;
@@ -71,22 +69,12 @@ void AppendOne(TranscriptWindow& w) {
     ++w.entries;
 }
 
-double MicrosecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 // The cost of one entry with the events it causes.
 double EntryCost(TranscriptWindow& w) {
     const Clock::time_point start = Clock::now();
     AppendOne(w);
     HandleEvents();
     return MicrosecondsSince(start);
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
-    return values[rank];
 }
 
 // Entries per second for a burst in which the event loop, and with it the
