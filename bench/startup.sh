@@ -7,20 +7,10 @@
 # Kestrova gets an empty scan range under 127.0.0., so it scans nothing.
 #   RUNS=11 IDLE_RUNS=3 IDLE_SECONDS=20 [KESTROVA_BENCH_BUILD_DIR=...] bench/startup.sh
 set -euo pipefail
-
-REPO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${KESTROVA_BENCH_BUILD_DIR:-$REPO_DIR/build/bench}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 RUNS=${RUNS:-11}
 IDLE_RUNS=${IDLE_RUNS:-3}
 IDLE_SECONDS=${IDLE_SECONDS:-20}
-
-# Builds under the shared build lock, so that it never runs beside another
-# build; the measuring holds the lock too, so that no build skews the figures.
-build() {
-    flock /tmp/kestrova-build.lock cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BENCH=ON -DKESTROVA_TESTS=OFF >/dev/null
-    flock /tmp/kestrova-build.lock cmake --build "$BUILD_DIR" -j2 --target kestrova kestrova_floor
-}
 
 now_ms() {
     echo $(($(date +%s%N) / 1000000))
@@ -76,9 +66,8 @@ measure() {
 }
 
 run_kestrova() {
-    local dir="$SCRATCH/kestrova-$1"
-    mkdir "$dir"
-    printf '%s\n2 1\n127.0.0.\n' "$(free_port)" >"$dir/settings.Kestrova"
+    local dir
+    dir=$(new_work_dir_scanning_nothing "kestrova-$1" "$(free_port)")
     measure kestrova Kestrova "$dir" "$1" "$BUILD_DIR/kestrova"
 }
 
@@ -104,9 +93,8 @@ print_row() {
 # Starts each program once without measuring, so that neither pays alone for
 # the files it shares with the other coming into the cache.
 warm_up() {
-    local pid dir="$SCRATCH/kestrova-warm-up"
-    mkdir "$dir"
-    printf '%s\n2 1\n127.0.0.\n' "$(free_port)" >"$dir/settings.Kestrova"
+    local pid dir
+    dir=$(new_work_dir_scanning_nothing kestrova-warm-up "$(free_port)")
     (cd "$dir" && exec "$BUILD_DIR/kestrova" >/dev/null 2>&1) &
     pid=$!
     BACKGROUND_PIDS+=("$pid")
@@ -139,10 +127,12 @@ main() {
     print_row "context switches while idle" -idle 2
 }
 
-build
-exec 9>/tmp/kestrova-build.lock
+bench_build kestrova kestrova_floor
+# The measuring holds the build lock, so that no build skews the figures.
+exec 9>"$LOCK"
 flock 9
 # The process tests' helpers: the display, the tray host, free ports and the
-# clean-up of everything started.
+# clean-up of everything started, and the working directories that scan
+# nothing.
 source "$REPO_DIR/tests/process/lib.bash" "$BUILD_DIR/kestrova"
 main

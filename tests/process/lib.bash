@@ -3,8 +3,9 @@
 # a private virtual X display (and a tray host when it asks for one), bounded
 # waits, and the clean-up of everything it started, also when it fails.
 # Tests in the machine's own network namespace give Kestrova an empty scan
-# range under 127.0.0., so that it scans nothing. It runs under `timeout`, so
-# no test can hang on it.
+# range under 127.0.0., so that it scans nothing
+# (new_work_dir_scanning_nothing). Kestrova runs under `timeout`, so no test
+# can hang on it.
 
 set -euo pipefail
 
@@ -196,6 +197,15 @@ free_port() {
 new_work_dir() {
     mkdir "$SCRATCH/$1"
     echo "$SCRATCH/$1"
+}
+
+# new_work_dir_scanning_nothing NAME PORT: a fresh working directory whose
+# settings file has the port and the empty scan range 2 to 1 under 127.0.0.
+new_work_dir_scanning_nothing() {
+    local dir
+    dir=$(new_work_dir "$1")
+    printf '%s\n2 1\n127.0.0.\n' "$2" >"$dir/settings.Kestrova"
+    echo "$dir"
 }
 
 # start_kestrova DIR: starts the program in DIR with its output in DIR/stdout

@@ -15,8 +15,7 @@ hold_with_netcat() {
 
 hold_with_kestrova() {
     local dir
-    dir=$(new_work_dir holder)
-    printf '%s 2 1 127.0.0.\n' "$1" >"$dir/settings.Kestrova"
+    dir=$(new_work_dir_scanning_nothing holder "$1")
     start_kestrova "$dir"
     HOLDER_PID=$KESTROVA_PID
 }
@@ -26,8 +25,7 @@ run_case() {
     port=$(free_port)
     "hold_with_$holder" "$port"
     wait_until 60 listening_on "$port" || fail "$holder: the holder does not listen"
-    dir=$(new_work_dir "second-$holder")
-    printf '%s 2 1 127.0.0.\n' "$port" >"$dir/settings.Kestrova"
+    dir=$(new_work_dir_scanning_nothing "second-$holder" "$port")
     start_kestrova "$dir"
     wait_until 60 has_viewable_window kestrova || fail "$holder: no message box appeared"
     wait_until 20 box_confirmed || fail "$holder: the message box did not take OK"

@@ -35,8 +35,7 @@ click_icon() {
 start_display
 start_tray
 port=$(free_port)
-dir=$(new_work_dir run)
-printf '%s\n2 1\n127.0.0.\n' "$port" >"$dir/settings.Kestrova"
+dir=$(new_work_dir_scanning_nothing run "$port")
 start_kestrova "$dir"
 
 wait_until 60 has_viewable_window Kestrova || fail "the contact window did not appear: $(cat "$dir/stderr")"
