@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "platform/AsyncSocket.h"
-#include "tests/SocketRecorder.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
+#include "tests/support/SocketRecorder.h"
 
 namespace {
 

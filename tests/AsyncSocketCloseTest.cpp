@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/AsyncSocket.h"
-#include "tests/IsolatedNetwork.h"
-#include "tests/SocketRecorder.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/IsolatedNetwork.h"
+#include "tests/support/SocketRecorder.h"
 
 using namespace std::chrono_literals;
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "platform/AsyncSocket.h"
-#include "tests/SocketRecorder.h"
 #include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/ProcessorTime.h"
+#include "tests/support/SocketRecorder.h"
 
 extern char** environ;
 

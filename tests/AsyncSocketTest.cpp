@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/AsyncSocket.h"
-#include "tests/SocketRecorder.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/SocketRecorder.h"
 
 using namespace std::chrono_literals;
 

@@ -8,8 +8,8 @@
 
 #include "platform/Edit.h"
 #include "platform/ListBox.h"
-#include "tests/RecordingDialog.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RecordingDialog.h"
 
 namespace {
 

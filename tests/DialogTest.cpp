@@ -16,8 +16,8 @@
 #include "platform/DialogUnits.h"
 #include "platform/ListBox.h"
 #include "platform/WinApp.h"
-#include "tests/RecordingDialog.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RecordingDialog.h"
 
 namespace {
 

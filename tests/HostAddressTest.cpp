@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/HostAddress.h"
-#include "tests/IsolatedNetwork.h"
+#include "tests/support/IsolatedNetwork.h"
 
 // Found by argument-dependent lookup, so it lives beside CLocalAddress.
 void PrintTo(const CLocalAddress& local, std::ostream* out) {

@@ -16,8 +16,8 @@
 
 #include "platform/AppName.h"
 #include "platform/WinApp.h"
-#include "tests/RecordingDialog.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RecordingDialog.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "platform/Icon.h"
 #include "platform/NotifyIcon.h"
 #include "platform/TrayActivation.h"
-#include "tests/RecordingDialog.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RecordingDialog.h"
 
 namespace {
 
