@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -41,13 +42,53 @@ std::chrono::seconds ChurnTime() {
     return std::chrono::seconds(seconds == nullptr ? 60 : std::atoi(seconds));
 }
 
+// Keeps fewer connections waiting to be accepted than the instance's listen
+// queue of five holds. A full queue makes the kernel answer with SYN cookies,
+// and a connection completed from a cookie after its first data segment was
+// dropped starts past those bytes: the peer's first bytes are lost in the
+// kernel, before the program could read them. The peers take a place before
+// they connect; the place is given back when the instance has listed the
+// connection or the connect has failed.
+class ConnectGate {
+  public:
+    static constexpr int kWaitingAtMost = 4;
+
+    // Waits for a place until the time is up; false when none came.
+    bool Enter(Clock::time_point until) {
+        while (Clock::now() < until) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_entered - m_failed - m_accepted.load() < kWaitingAtMost) {
+                    ++m_entered;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+    void ConnectFailed() {
+        std::lock_guard lock(m_mutex);
+        ++m_failed;
+    }
+    // Called from the event loop with the count of connections listed so far.
+    void SetAccepted(int accepted) { m_accepted = accepted; }
+
+  private:
+    std::mutex m_mutex;
+    int m_entered = 0;
+    int m_failed = 0;
+    std::atomic<int> m_accepted = 0;
+};
+
 // A scripted peer on a loopback address of its own: it connects, sends
 // messages of random sizes, in one write, byte by byte or in random pieces,
 // leaves and comes back until the time is up. Its messages carry a tag
 // "p<peer>c<connection>m<message> " when they are long enough for one.
 class ChurnPeer {
   public:
-    ChurnPeer(int index, int port) : m_index(index), m_port(port), m_random(1000 + index) {}
+    ChurnPeer(int index, int port, ConnectGate& gate)
+        : m_index(index), m_port(port), m_gate(gate), m_random(1000 + index) {}
     ~ChurnPeer() { Disconnect(); }
 
     std::string Address() const { return "127.0.0." + std::to_string(10 + m_index); }
@@ -55,13 +96,14 @@ class ChurnPeer {
     int Connections() const { return m_connections; }
     const std::vector<std::string>& Sent() const { return m_sent; }
 
-    // Peers join one after another, 40 ms apart: fifty connects at the same
-    // moment overflow the listen backlog of five, and some TCP stacks (gVisor's,
-    // for one) then lose the first bytes sent on a connection that waited.
+    // Peers join one after another, 40 ms apart, and then come and go at
+    // random.
     void Run(Clock::time_point until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40 * m_index));
         while (Clock::now() < until) {
+            if (!m_gate.Enter(until)) break;
             if (!Connect()) {
+                m_gate.ConnectFailed();
                 Pause(50);
                 continue;
             }
@@ -137,6 +179,7 @@ class ChurnPeer {
 
     int m_index;
     int m_port;
+    ConnectGate& m_gate;
     std::mt19937 m_random;
     int m_socket = -1;
     int m_connections = 0;
@@ -175,7 +218,9 @@ class ChurnTest : public testing::Test {
 
     // Runs every peer in a thread of its own while the event loop turns.
     void RunPeers(std::chrono::seconds duration) {
-        for (int i = 0; i < kPeers; ++i) m_peers.push_back(std::make_unique<ChurnPeer>(i, m_port));
+        for (int i = 0; i < kPeers; ++i) {
+            m_peers.push_back(std::make_unique<ChurnPeer>(i, m_port, m_gate));
+        }
         const Clock::time_point until = Clock::now() + duration;
         std::atomic<int> finished = 0;
         std::vector<std::thread> threads;
@@ -185,7 +230,12 @@ class ChurnTest : public testing::Test {
                 ++finished;
             });
         }
-        EXPECT_TRUE(RunEventsUntil([&] { return finished == kPeers; }, duration + 60s));
+        EXPECT_TRUE(RunEventsUntil(
+            [&] {
+                m_gate.SetAccepted(m_recorder.Count("newClient.wav"));
+                return finished == kPeers;
+            },
+            duration + 60s));
         for (std::thread& thread : threads) thread.join();
     }
 
@@ -247,6 +297,7 @@ class ChurnTest : public testing::Test {
     Recorder m_recorder;
     SettingsDirectory m_settings;
     Instance m_instance{kInstanceAddress};
+    ConnectGate m_gate;
     std::vector<std::unique_ptr<ChurnPeer>> m_peers;
     size_t m_shown = 0;
 };
