@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "chat/ChatDlg.h"
@@ -101,6 +102,10 @@ TEST_F(ChatDlgTest, MinimisingMovesNothing) {
 
 enum class CloseBy { EscapeKey, CloseBox };
 
+void PrintTo(CloseBy way, std::ostream* out) {
+    *out << (way == CloseBy::EscapeKey ? "EscapeKey" : "CloseBox");
+}
+
 class ChatDlgCloseTest : public ChatDlgTest, public testing::WithParamInterface<CloseBy> {};
 
 TEST_P(ChatDlgCloseTest, UnlinksAndRemovesTheWindowAndLeavesTheConnectionListed) {
@@ -110,14 +115,14 @@ TEST_P(ChatDlgCloseTest, UnlinksAndRemovesTheWindowAndLeavesTheConnectionListed)
     } else {
         window->close();
     }
-    RunEventsFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Chats().Chats().empty(); }));
     EXPECT_EQ(m_connection->m_pChatDlg, nullptr);
-    EXPECT_TRUE(m_contacts.Chats().Chats().empty());
     EXPECT_EQ(m_contacts.Contacts().Clients().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ChatDlgCloseTest,
-                         testing::Values(CloseBy::EscapeKey, CloseBy::CloseBox));
+                         testing::Values(CloseBy::EscapeKey, CloseBy::CloseBox),
+                         testing::PrintToStringParamName());
 
 TEST_F(ChatDlgTest, SendWithoutAConnectionDoesNothing) {
     m_peer.Close();

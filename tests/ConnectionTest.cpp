@@ -60,7 +60,7 @@ TEST_F(ConnectionTest, AReadOfMoreMessagesThanTheViewHoldsScrollsTheTranscript) 
 
 TEST_F(ConnectionTest, MessageSplitOverWritesGivesOneEntry) {
     ASSERT_TRUE(m_peer.Write("hel"));
-    RunEventsFor(milliseconds(50));
+    ASSERT_TRUE(m_peer.WaitUntilRead());
     EXPECT_EQ(Chat(), nullptr) << "no window before a message is complete";
     ASSERT_TRUE(m_peer.Write(std::string("lo\0", 3)));
     ASSERT_TRUE(TranscriptHas("hello"));
@@ -81,7 +81,7 @@ TEST_F(ConnectionTest, BytesPendingAtCloseAreShownBeforeTheContactGoes) {
 
 TEST_F(ConnectionTest, ResetInTheMiddleOfAMessageStillShowsItsBytesUnderThePeerAddress) {
     ASSERT_TRUE(m_peer.Write("cut sho"));
-    RunEventsFor(milliseconds(50));
+    ASSERT_TRUE(m_peer.WaitUntilRead());
     m_peer.Reset();
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
     EXPECT_NE(Transcript().find("127.0.0.1 says:"), CString::npos);

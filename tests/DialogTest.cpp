@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -27,6 +28,23 @@ using SizeCall = RecordingDialog::SizeCall;
 QWidget* ControlWidget(CWnd& dialog, int id) {
     return dialog.GetDlgItem(id)->GetSafeHwnd();
 }
+
+// Counts the window system's own notices of a window's state changes, which
+// arrive after the change that the program asked for.
+class WindowStateNotices : public QObject {
+  public:
+    explicit WindowStateNotices(QWindow* window) { window->installEventFilter(this); }
+    int Count() const { return m_count; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    int m_count = 0;
+};
 
 TEST(DialogUnitsTest, ScaleFromTheFontsAverageCharacterAndHeight) {
     struct UnitsCase {
@@ -209,11 +227,12 @@ TEST(ModelessDialogTest, ReportsSizeChangesAndMinimisingOnce) {
     // Each step lets the window system's own notice of the change arrive
     // before the next one, as a user's steps would.
     dialog.GetSafeHwnd()->resize(300, 400);
-    ASSERT_TRUE(RunEventsUntil([&] { return !dialog.sizes.empty(); }));
-    RunEventsFor(milliseconds(50));
+    ASSERT_TRUE(RunEventsUntil([&] { return dialog.sizes.size() == 1; }));
+    WindowStateNotices notices(dialog.GetSafeHwnd()->windowHandle());
     dialog.ShowWindow(SW_MINIMIZE);
-    RunEventsFor(milliseconds(50));
+    ASSERT_TRUE(RunEventsUntil([&] { return notices.Count() == 1; }));
     dialog.ShowWindow(SW_RESTORE);
+    ASSERT_TRUE(RunEventsUntil([&] { return notices.Count() == 2; }));
     RunEventsFor(milliseconds(50));
     const std::vector<SizeCall> expected = {
         {SIZE_RESTORED, 300, 400}, {SIZE_MINIMIZED, 0, 0}, {SIZE_RESTORED, 300, 400}};

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "chat/ChatDlg.h"
@@ -56,6 +57,10 @@ class FaultTest : public testing::Test {
 
 enum class PeerEnd { Close, Reset };
 
+void PrintTo(PeerEnd end, std::ostream* out) {
+    *out << (end == PeerEnd::Close ? "Close" : "Reset");
+}
+
 class PeerGoesWhileSendingTest : public FaultTest, public testing::WithParamInterface<PeerEnd> {};
 
 TEST_P(PeerGoesWhileSendingTest, ContactGoesSendTurnsOffAndTheWindowStays) {
@@ -80,11 +85,12 @@ TEST_P(PeerGoesWhileSendingTest, ContactGoesSendTurnsOffAndTheWindowStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PeerGoesWhileSendingTest,
-                         testing::Values(PeerEnd::Close, PeerEnd::Reset));
+                         testing::Values(PeerEnd::Close, PeerEnd::Reset),
+                         testing::PrintToStringParamName());
 
 TEST_F(FaultTest, ChatWindowClosedWhileAMessageArrivesReopensWithTheWholeMessage) {
     ASSERT_TRUE(m_peer.Write("half of a mes"));
-    RunEventsFor(50ms);
+    ASSERT_TRUE(m_peer.WaitUntilRead());
     QTest::keyClick(Chat()->GetSafeHwnd(), Qt::Key_Escape);
     ASSERT_TRUE(RunEventsUntil([&] { return Chat() == nullptr; }));
     ASSERT_TRUE(m_peer.Write("sage"s + '\0'));

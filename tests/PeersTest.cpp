@@ -129,8 +129,7 @@ TEST_F(TwoPeersTest, ClosingAChatWindowLeavesTheConnectionListed) {
     CClientSocket* connection = chat->m_pSocket;
 
     chat->OnCommand(IDCANCEL, BN_CLICKED);
-    RunEventsFor(milliseconds(50));
-    EXPECT_TRUE(a->Dlg().Chats().Chats().empty());
+    ASSERT_TRUE(RunEventsUntil([&] { return a->Dlg().Chats().Chats().empty(); }));
     EXPECT_EQ(a->ContactLines(), std::vector<CString>{"127.0.0.3"});
     EXPECT_EQ(connection->m_pChatDlg, nullptr);
 }

@@ -17,11 +17,11 @@
 #include "bench/flood/TranscriptCheck.h"
 #include "bench/flood/TurnGapMeter.h"
 #include "bench/net/BenchApp.h"
-#include "bench/net/EventPump.h"
 #include "bench/net/LoneInstance.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
 #include "chat/ChatDlg.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ double PerMessage(double bytes) {
 bool AwaitFlood(const FloodWatch& watch) {
     while (watch.MessagesShown() < kMessages) {
         const int before = watch.MessagesShown();
-        if (!PumpEventsUntil([&] { return watch.MessagesShown() != before; }, kStall)) {
+        if (!RunEventsUntil([&] { return watch.MessagesShown() != before; }, kStall)) {
             return false;
         }
     }
@@ -164,7 +164,7 @@ double CloseChat(CChatDlg& chat) {
     const Clock::time_point closing = Clock::now();
     chat.OnCancel();
     const double closeMs = MillisecondsSince(closing);
-    PumpEventsFor(kSettle);
+    RunEventsFor(kSettle);
     return closeMs;
 }
 
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     FloodWatch watch(lone.instance.Dlg());
     Flood flood;
     RunFlood(flood, watch, lone.port);
-    PumpEventsFor(kSettle);
+    RunEventsFor(kSettle);
     memory.after = MeasureMemory();
     CChatDlg& chat = watch.Chat();
     CheckTranscript(chat);

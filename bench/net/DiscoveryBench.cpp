@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/net/BenchApp.h"
-#include "bench/net/EventPump.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bench/net/BenchApp.h"
-#include "bench/net/EventPump.h"
 #include "bench/net/LoneInstance.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct Idle {
 Idle MeasureIdle() {
     const double cpuBefore = CpuSeconds();
     const long switchesBefore = ContextSwitches();
-    PumpEventsFor(kIdle);
+    RunEventsFor(kIdle);
     return {CpuSeconds() - cpuBefore, ContextSwitches() - switchesBefore};
 }
 
@@ -59,7 +59,7 @@ double KilobytesPerOpenChat(Instance& instance) {
     for (int i = 0; i < kChatWindows; ++i) {
         instance.Dlg().OpenChat(instance.Dlg().Contacts().ConnectionAt(i));
     }
-    PumpEventsFor(kSettle);
+    RunEventsFor(kSettle);
     return static_cast<double>(ResidentKilobytes() - before) / kChatWindows;
 }
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
     const long before = ResidentKilobytes();
     const std::vector<int> peers = ConnectPeers(lone.instance, lone.port);
-    PumpEventsFor(kSettle);
+    RunEventsFor(kSettle);
     const double perConnection = static_cast<double>(ResidentKilobytes() - before) / kConnections;
 
     PrintIdle(MeasureIdle(), bare);

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/net/BenchApp.h"
-#include "bench/net/EventPump.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
 #include "chat/ChatDlg.h"
 #include "net/ClientSocket.h"
 #include "res/Resource.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "bench/net/EventPump.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
@@ -18,5 +18,5 @@ LoneInstance::LoneInstance()
                 " 127.0.0.\n"),
       instance("127.0.0." + std::to_string(kHost)) {
     AwaitOrFail([&] { return instance.HasScanned(); }, "the scan did not run", kScanGuard);
-    PumpEventsFor(kSettle);
+    RunEventsFor(kSettle);
 }

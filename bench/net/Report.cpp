@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/EventLoop.h"
+
 void PrintRow(const std::string& measure, const std::string& kestrova, const std::string& reference,
               const std::string& comparison) {
     std::printf("| %s | %s | %s | %s |\n", measure.c_str(), kestrova.c_str(), reference.c_str(),
@@ -19,4 +21,9 @@ std::string Format(double value, int decimals, const std::string& unit) {
 void Fail(const std::string& message) {
     std::fprintf(stderr, "benchmark failed: %s\n", message.c_str());
     std::exit(1);
+}
+
+void AwaitOrFail(const std::function<bool()>& condition, const std::string& failure,
+                 std::chrono::milliseconds guard) {
+    if (!RunEventsUntil(condition, guard)) Fail(failure);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 // The benchmarks print rows of one table (bench/net.sh prints its head):
@@ -12,3 +14,8 @@ std::string Format(double value, int decimals, const std::string& unit);
 
 // Ends the benchmark with a message when something it needs does not work.
 [[noreturn]] void Fail(const std::string& message);
+
+// Runs the event loop until the condition holds; ends the benchmark with the
+// failure message when the guard time passes first.
+void AwaitOrFail(const std::function<bool()>& condition, const std::string& failure,
+                 std::chrono::milliseconds guard);

@@ -12,10 +12,10 @@
 
 #include "app/Settings.h"
 #include "bench/net/BenchApp.h"
-#include "bench/net/EventPump.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
 #include "net/DiscoveryScan.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "ui/KestrovaDlg.h"
 

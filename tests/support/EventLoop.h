@@ -3,9 +3,12 @@
 #include <chrono>
 #include <functional>
 
-// Runs the event loop until the condition holds or the guard time has passed.
-// Returns whether the condition held.
+// Runs the event loop until the condition holds or the guard time has passed;
+// returns whether the condition held. The condition is checked whenever the
+// loop has handled what arrived, and at least every few milliseconds for
+// conditions that other threads change; between events the thread sleeps.
 bool RunEventsUntil(const std::function<bool()>& condition,
                     std::chrono::milliseconds guard = std::chrono::seconds(10));
-// Runs the event loop for this long (for checking that something does not happen).
+// Runs the event loop for this long (for checking that something does not
+// happen); the only wake-up of its own is at the end.
 void RunEventsFor(std::chrono::milliseconds duration);

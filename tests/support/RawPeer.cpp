@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +37,14 @@ RawPeer::~RawPeer() {
 bool RawPeer::Write(const std::string& bytes) {
     return send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(bytes.size());
+}
+
+bool RawPeer::WaitUntilRead() {
+    return RunEventsUntil([&] {
+        int unacknowledged = -1, unread = -1;
+        return ioctl(m_peer, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0 &&
+               ioctl(m_connection->m_hSocket, FIONREAD, &unread) == 0 && unread == 0;
+    });
 }
 
 std::string RawPeer::Read(size_t expected) {

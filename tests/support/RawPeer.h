@@ -20,6 +20,10 @@ class RawPeer {
 
     CClientSocket* Connection() const { return m_connection; }
     bool Write(const std::string& bytes);
+    // Runs the event loop until the connection has read every byte written
+    // so far: the peer's queue holds nothing unacknowledged and the
+    // connection's holds nothing unread. False when the guard time ended.
+    bool WaitUntilRead();
     // Reads until at least `expected` bytes have come or the guard time ends.
     std::string Read(size_t expected);
     void Close();

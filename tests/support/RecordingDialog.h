@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,17 @@ class RecordingDialog : public CDialog {
         int cx;
         int cy;
         bool operator==(const SizeCall&) const = default;
+        friend void PrintTo(const SizeCall& call, std::ostream* out) {
+            *out << "OnSize(" << call.type << ", " << call.cx << ", " << call.cy << ")";
+        }
     };
     struct Command {
         UINT id;
         UINT code;
         bool operator==(const Command&) const = default;
+        friend void PrintTo(const Command& command, std::ostream* out) {
+            *out << "OnCommand(" << command.id << ", " << command.code << ")";
+        }
     };
 
     explicit RecordingDialog(UINT nIDTemplate = IDD_CONTACTS) : CDialog(nIDTemplate) {}
