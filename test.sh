@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Kestrova with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test, then the fuzzers. Installs missing Debian packages first (as
+# every test, and the fuzzers beside them. Installs missing Debian packages first (as
 # root). What the reliability tests and the fuzzers tried and saw ends up in
 # build/reliability.md, the README's "Reliability" table.
 set -euo pipefail
@@ -9,6 +9,8 @@ source scripts/deps.sh
 
 BUILD_DIR=build/debug
 REPORT_DIR=$PWD/build/reliability
+CTEST_LOG=build/ctest.log
+FUZZ_LOG=build/fuzz.log
 
 install_dependencies() {
     ensure_packages "${KESTROVA_BUILD_PACKAGES[@]}" "${KESTROVA_TEST_PACKAGES[@]}"
@@ -25,34 +27,64 @@ export_sanitizer_options() {
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 }
 
-# Every test runs offscreen with a runtime directory of its own, removed at exit.
+# Every test runs offscreen with a runtime directory of its own, removed at
+# exit, two at a time. ctest's output goes to build/ctest.log as well.
 run_tests() {
     RUNTIME_DIR=$(mktemp -d)
-    trap 'rm -rf "$RUNTIME_DIR"' EXIT
     chmod 0700 "$RUNTIME_DIR"
     export_sanitizer_options
-    rm -rf "$REPORT_DIR"
-    mkdir -p "$REPORT_DIR"
     QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$RUNTIME_DIR" KESTROVA_REPORT_DIR="$REPORT_DIR" \
-        ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error
+        ctest --test-dir "$BUILD_DIR" -j2 --output-on-failure --no-tests=error 2>&1 | tee "$CTEST_LOG"
 }
 
-run_fuzzers() {
-    tests/fuzz/run-fuzzers.sh "$REPORT_DIR"
+# The fuzzers build and run beside the tests; their output goes to
+# build/fuzz.log.
+start_fuzzers() {
+    tests/fuzz/run-fuzzers.sh "$REPORT_DIR" >"$FUZZ_LOG" 2>&1 &
+    FUZZ_PID=$!
 }
 
 write_reliability_table() {
     scripts/reliability-table.sh "$REPORT_DIR" >build/reliability.md
-    echo "The reliability table of this run: build/reliability.md" \
-        "(scripts/reliability-table.sh $REPORT_DIR --readme puts it into README.md)"
+}
+
+# ctest's own count, e.g. "12 passed, 1 failed".
+test_counts() {
+    sed -n 's/.*tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\).*/\2 \1/p' "$CTEST_LOG" |
+        awk '{ printf "%d passed, %d failed", $1 - $2, $2 }'
+}
+
+print_summary() {
+    local tests_status=$1 fuzz_status=$2
+    echo
+    echo "Summary"
+    if ((fuzz_status == 0)); then
+        echo "  fuzzers: no crash, leak or timeout (build/fuzz.log)"
+    else
+        echo "  fuzzers: FAILED, see build/fuzz.log"
+    fi
+    echo "  reliability table: build/reliability.md" \
+        "(scripts/reliability-table.sh build/reliability --readme puts it into README.md)"
+    if ((tests_status != 0)); then
+        echo "  failed tests (their output is in build/ctest.log):"
+        sed -n 's/^ *[0-9]* - \(.*\)$/    \1/p' "$CTEST_LOG"
+    fi
+    echo "tests: $(test_counts)"
 }
 
 main() {
     install_dependencies
     build_debug
-    run_tests
-    run_fuzzers
+    rm -rf "$REPORT_DIR"
+    mkdir -p "$REPORT_DIR"
+    start_fuzzers
+    local tests_status=0 fuzz_status=0
+    run_tests || tests_status=$?
+    wait "$FUZZ_PID" || fuzz_status=$?
+    rm -rf "$RUNTIME_DIR"
     write_reliability_table
+    print_summary "$tests_status" "$fuzz_status"
+    ((tests_status == 0 && fuzz_status == 0))
 }
 
 main "$@"

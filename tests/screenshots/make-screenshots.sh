@@ -5,6 +5,7 @@ set -euo pipefail
 build=$(realpath "$1")
 output=$(realpath -m "${2:-$(dirname "$0")/../../docs}")
 mkdir -p "$output"
+cmake --build "$build" --target kestrova_screenshots
 program="$build/tests/screenshots/kestrova_screenshots"
 runtime=$(mktemp -d)
 chmod 0700 "$runtime"

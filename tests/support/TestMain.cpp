@@ -4,8 +4,22 @@
 
 #include "platform/WinApp.h"
 
+namespace {
+
+QtMessageHandler g_toolkitHandler = nullptr;
+
+// The offscreen platform that the tests run on cannot raise windows and says
+// so every time the program raises one; stacking is tested on a real display.
+void DropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text == QLatin1String("This plugin does not support raise()")) return;
+    g_toolkitHandler(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    g_toolkitHandler = qInstallMessageHandler(DropRaiseWarnings);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // Tests run without the program's own application object; this one gives
