@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # The default settings file for this machine's own /24 network: port 8765,
 # hosts 1 to 254. Plain sh, sourced by run.sh and by kestrova-start, the
 # launcher of the desktop menu, so that both write the same file.
