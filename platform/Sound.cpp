@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,14 +25,30 @@ ca_context* SoundContext() {
     return context;
 }
 
+// The absolute path of a file that can be read; nothing for a directory.
+std::optional<std::filesystem::path> ReadableFile(const std::filesystem::path& path) {
+    if (access(path.c_str(), R_OK) != 0) return std::nullopt;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error || std::filesystem::is_directory(absolute, error)) return std::nullopt;
+    return absolute;
+}
+
 }  // namespace
 
+SoundChoice ChooseSound(const char* soundFile, const CString& dataFolder) {
+    if (soundFile == nullptr) return SoundChoice{false, "bell"};
+    for (const std::filesystem::path& candidate :
+         {std::filesystem::path(soundFile), dataFolder / std::filesystem::path(soundFile)}) {
+        if (const std::optional<std::filesystem::path> file = ReadableFile(candidate)) {
+            return SoundChoice{true, file->string()};
+        }
+    }
+    return SoundChoice{false, "bell"};
+}
+
 SoundChoice ChooseSound(const char* soundFile) {
-    if (soundFile == nullptr || access(soundFile, R_OK) != 0) return SoundChoice{false, "bell"};
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(soundFile, error);
-    if (error || std::filesystem::is_directory(path, error)) return SoundChoice{false, "bell"};
-    return SoundChoice{true, path.string()};
+    return ChooseSound(soundFile, KESTROVA_DATA_DIR);
 }
 
 void AfxSetSoundHook(std::function<void(const CString& soundFile)> hook) {

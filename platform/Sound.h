@@ -11,4 +11,7 @@ struct SoundChoice {
     CString name;  // an absolute path, or an event sound id
 };
 
+// A name is looked up in the working directory first, then in the data
+// folder, where an installed Kestrova keeps its sounds.
+SoundChoice ChooseSound(const char* soundFile, const CString& dataFolder);
 SoundChoice ChooseSound(const char* soundFile);

@@ -5,7 +5,7 @@
 # librsvg2-bin and python3).
 set -euo pipefail
 cd "$(dirname "$0")"
-for size in 16 32 48; do
+for size in 16 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" kestrova.svg --output "kestrova-$size.png"
 done
 python3 make-sounds.py .

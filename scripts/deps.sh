@@ -9,11 +9,13 @@ KESTROVA_BUILD_PACKAGES=(
 
 # What the tests add: GoogleTest, a virtual X display with a tray host and the
 # tools that drive it, clang's sanitizer runtime for the fuzzers, Google
-# Benchmark, a font for offscreen text, and the tools the process tests use
-# to hold a port and watch processes.
+# Benchmark, a font for offscreen text, the tools the process tests use
+# to hold a port and watch processes, and the validators of the install tree
+# (desktop entry, AppStream metadata, manual page).
 KESTROVA_TEST_PACKAGES=(
     libgtest-dev xvfb xauth xdotool x11-utils trayer dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
+    desktop-file-utils appstream man-db groff-base
 )
 
 # Prints the packages of the arguments that are not installed, one per line.

@@ -224,3 +224,11 @@ wait_for_exit() {
     EXIT_STATUS=0
     wait "$1" || EXIT_STATUS=$?
 }
+
+# install_kestrova: installs the build that made the program under test into
+# a fresh prefix in the scratch directory, and sets PREFIX to it.
+install_kestrova() {
+    PREFIX="$SCRATCH/prefix"
+    cmake --install "$(dirname "$KESTROVA")" --prefix "$PREFIX" >"$SCRATCH/install.log" 2>&1 ||
+        fail "cmake --install failed: $(cat "$SCRATCH/install.log")"
+}

@@ -7,21 +7,14 @@
 # The bridge lives in a namespace of its own as well, so nothing is added to
 # the machine's own network; every namespace goes at exit, also on failure.
 source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/netns.bash"
 
-SKIP=77
-SUBNET=198.51.100.
 PORT=8765
 INSTANCES=(11 12 13)
 PEER=14
 PREFIX="kestrova$$"
 HUB="$PREFIX-hub"
-NAMESPACES=()
 INSTANCE_PIDS=()
-
-skip() {
-    echo "SKIP: $*"
-    exit "$SKIP"
-}
 
 namespace_of() {
     echo "$PREFIX-$1"
@@ -31,65 +24,21 @@ address_of() {
     echo "$SUBNET$1"
 }
 
-# Ends whatever still runs in the test's namespaces, then removes them; the
-# bridge and the veth pairs go with them.
-remove_namespaces() {
-    local namespace pid
-    for namespace in "${NAMESPACES[@]}"; do
-        for pid in $(ip netns pids "$namespace" 2>/dev/null); do
-            kill -KILL "$pid" 2>/dev/null || true
-        done
-        ip netns delete "$namespace" 2>/dev/null || true
-    done
-}
-trap 'cleanup; remove_namespaces' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-ipv4_to_number() {
-    local IFS=.
-    local -a parts
-    read -r -a parts <<<"$1"
-    echo $(((parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3]))
-}
-
-# True when the network of ADDRESS/LENGTH and 198.51.100.0/24 share an address,
-# that is when they agree on the shorter of their two prefixes.
-overlaps_test_subnet() {
-    local address=${1%/*} length=${1#*/}
-    local shorter=$((length < 24 ? length : 24))
-    local mask=$(((0xFFFFFFFF << (32 - shorter)) & 0xFFFFFFFF))
-    (($(($(ipv4_to_number "$address") & mask)) == $(($(ipv4_to_number "${SUBNET}0") & mask))))
-}
-
-check_preconditions() {
-    local network
-    ((EUID == 0)) || skip "making network namespaces needs root"
-    for network in $(ip -4 -o addr show | awk '{ print $4 }'); do
-        if overlaps_test_subnet "$network"; then
-            skip "this machine's address $network overlaps ${SUBNET}0/24, which the test uses"
-        fi
-    done
-}
-
 # add_host HOST: a namespace with the address 198.51.100.HOST on a veth whose
 # other end is a port of the hub's bridge.
 add_host() {
     local namespace
     namespace=$(namespace_of "$1")
-    ip netns add "$namespace"
-    NAMESPACES+=("$namespace")
+    add_namespace "$namespace"
     ip -n "$HUB" link add "port$1" type veth peer name eth0 netns "$namespace"
     ip -n "$HUB" link set "port$1" master br0 up
     ip -n "$namespace" addr add "$(address_of "$1")/24" dev eth0
     ip -n "$namespace" link set eth0 up
-    ip -n "$namespace" link set lo up
 }
 
 make_network() {
     local host
-    ip netns add "$HUB"
-    NAMESPACES+=("$HUB")
+    add_namespace "$HUB"
     ip -n "$HUB" link add br0 type bridge
     ip -n "$HUB" link set br0 up
     for host in "${INSTANCES[@]}" "$PEER"; do

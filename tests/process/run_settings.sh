@@ -34,7 +34,7 @@ SETTINGS="$scratch/settings.Kestrova"
 ip() {
     echo "2: eth0    inet 192.168.7.40/24 brd 192.168.7.255 scope global eth0"
 }
-write_default_settings >"$scratch/said"
+write_default_settings "$SETTINGS" >"$scratch/said"
 [[ "$(cat "$SETTINGS")" == $'8765\n1 254\n192.168.7.' ]] || fail "settings written: $(cat "$SETTINGS")"
 grep -q "$SETTINGS" "$scratch/said" || fail "run.sh did not say that it wrote the settings"
 echo "ok: settings for the machine's own /24"
@@ -43,7 +43,7 @@ rm "$SETTINGS"
 ip() {
     true
 }
-if write_default_settings 2>"$scratch/said"; then
+if write_default_settings "$SETTINGS" 2>"$scratch/said"; then
     fail "settings written for a machine without an address"
 fi
 [[ ! -e "$SETTINGS" ]] || fail "a settings file was written for a machine without an address"
