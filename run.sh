@@ -11,7 +11,7 @@ RUN_DIR=run
 SETTINGS="$RUN_DIR/settings.Kestrova"
 
 build_release() {
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_WERROR=ON
     cmake --build "$BUILD_DIR" -j2 --target kestrova
 }
 

@@ -8,7 +8,7 @@ LOCK=/tmp/kestrova-build.lock
 
 bench_build() {
     flock "$LOCK" cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DKESTROVA_BENCH=ON -DKESTROVA_TESTS=OFF >&2
+        -DKESTROVA_BENCH=ON -DKESTROVA_TESTS=OFF -DKESTROVA_WERROR=ON >&2
     flock "$LOCK" cmake --build "$BUILD_DIR" -j2 --target "$@" >&2
 }
 
