@@ -54,6 +54,10 @@ const FramingCase kCases[] = {
      {{}, {k4096}},
      {}},
     {"OverlongRunIsCutEvery4096", {k4096 + "ab" + '\0'}, {{k4096, "ab"}}, {}},
+    // The cut is a message of its own, so the NUL after it is one more: every
+    // NUL a peer sends ends exactly one message, wherever the reads fall.
+    {"NulRightAfterACutIsAnEmptyMessage", {k4096 + '\0'}, {{k4096, ""}}, {}},
+    {"NulRightAfterACutInALaterRead", {k4096, Bytes("\0", 1)}, {{k4096}, {""}}, {}},
     {"PendingAtCloseIsShown", {Bytes("done\0part", 9)}, {{"done"}}, {"part"}},
     {"NothingPendingAtClose", {Bytes("done\0", 5)}, {{"done"}}, {}},
     {"HighBytesPassUnchanged", {Bytes("\xC3\xA9\xFF\0", 4)}, {{"\xC3\xA9\xFF"}}, {}},

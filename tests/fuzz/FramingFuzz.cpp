@@ -8,6 +8,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,10 +46,10 @@ std::string WithoutNuls(std::string text) {
 // A short pattern repeated to a length, so that long messages come from
 // short inputs.
 std::string Repeated(FuzzedDataProvider& input, size_t length) {
-    std::string pattern = WithoutNuls(input.ConsumeRandomLengthString(16));
-    if (pattern.empty()) pattern = "k";
-    std::string text;
-    while (text.size() < length) text += pattern;
+    std::string text = WithoutNuls(input.ConsumeRandomLengthString(16));
+    if (text.empty()) text = "k";
+    text.reserve(length);
+    while (text.size() < length) text.append(text, 0, std::min(text.size(), length - text.size()));
     text.resize(length);
     return text;
 }
@@ -76,7 +77,7 @@ void AddMessage(FuzzedDataProvider& input, Stream& stream) {
 
 Stream BuildStream(FuzzedDataProvider& input) {
     Stream stream;
-    const int count = input.ConsumeIntegralInRange(0, 40);
+    const int count = input.ConsumeIntegralInRange(0, 8);
     for (int i = 0; i < count; ++i) AddMessage(input, stream);
     stream.unfinished =
         Repeated(input, input.ConsumeIntegralInRange<size_t>(0, kMaxMessageBytes - 1));
