@@ -14,9 +14,9 @@
 #include <string>
 
 #include "platform/Button.h"
-#include "platform/DialogUnits.h"
 #include "platform/ListBox.h"
 #include "platform/WinApp.h"
+#include "platform/backend/DialogUnits.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingDialog.h"
 

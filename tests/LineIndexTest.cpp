@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/LineIndex.h"
+#include "platform/backend/LineIndex.h"
 
 namespace {
 

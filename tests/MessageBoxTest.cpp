@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/AppName.h"
 #include "platform/WinApp.h"
+#include "platform/backend/AppName.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingDialog.h"
 

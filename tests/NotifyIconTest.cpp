@@ -2,9 +2,9 @@
 
 #include <QSystemTrayIcon>
 
-#include "platform/Icon.h"
 #include "platform/NotifyIcon.h"
-#include "platform/TrayActivation.h"
+#include "platform/backend/Icon.h"
+#include "platform/backend/TrayActivation.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingDialog.h"
 

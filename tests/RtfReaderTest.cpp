@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/RtfReader.h"
-#include "platform/Utf8.h"
+#include "platform/backend/RtfReader.h"
+#include "platform/backend/Utf8.h"
 
 // Failure messages show a run as its text, weight and colour.
 void PrintTo(const RtfRun& run, std::ostream* out) {

@@ -6,7 +6,7 @@
 #include "bench/flood/FloodMessages.h"
 #include "bench/net/Measure.h"
 #include "chat/TranscriptEntry.h"
-#include "platform/RtfReader.h"
+#include "platform/backend/RtfReader.h"
 
 namespace {
 

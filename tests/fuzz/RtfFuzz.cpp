@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "chat/EntryText.h"
-#include "platform/RtfReader.h"
-#include "platform/Utf8.h"
+#include "platform/backend/RtfReader.h"
+#include "platform/backend/Utf8.h"
 
 namespace {
 

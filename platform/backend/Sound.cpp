@@ -1,0 +1,75 @@
+#include "platform/backend/Sound.h"
+
+#include <canberra.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace {
+
+std::function<void(const CString&)>& SoundHook() {
+    static std::function<void(const CString&)> hook;
+    return hook;
+}
+
+// One connection to the sound service for the whole process, opened on the
+// first sound; null when there is no service.
+ca_context* SoundContext() {
+    static ca_context* context = [] {
+        ca_context* created = nullptr;
+        return ca_context_create(&created) == CA_SUCCESS ? created : nullptr;
+    }();
+    return context;
+}
+
+// The absolute path of a file that can be read; nothing for a directory.
+std::optional<std::filesystem::path> ReadableFile(const std::filesystem::path& path) {
+    if (access(path.c_str(), R_OK) != 0) return std::nullopt;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error || std::filesystem::is_directory(absolute, error)) return std::nullopt;
+    return absolute;
+}
+
+}  // namespace
+
+SoundChoice ChooseSound(const char* soundFile, const CString& dataFolder) {
+    if (soundFile == nullptr) return SoundChoice{false, "bell"};
+    for (const std::filesystem::path& candidate :
+         {std::filesystem::path(soundFile), dataFolder / std::filesystem::path(soundFile)}) {
+        if (const std::optional<std::filesystem::path> file = ReadableFile(candidate)) {
+            return SoundChoice{true, file->string()};
+        }
+    }
+    return SoundChoice{false, "bell"};
+}
+
+SoundChoice ChooseSound(const char* soundFile) {
+    return ChooseSound(soundFile, KESTROVA_DATA_DIR);
+}
+
+void AfxSetSoundHook(std::function<void(const CString& soundFile)> hook) {
+    SoundHook() = std::move(hook);
+}
+
+// Always asynchronous; a sound that cannot be played is not reported. No file
+// stops the sounds that are playing.
+BOOL sndPlaySoundA(const char* soundFile, UINT /*flags*/) {
+    if (SoundHook()) {
+        SoundHook()(soundFile == nullptr ? CString() : CString(soundFile));
+        return TRUE;
+    }
+    ca_context* context = SoundContext();
+    if (context == nullptr) return TRUE;
+    if (soundFile == nullptr) {
+        ca_context_cancel(context, 0);
+        return TRUE;
+    }
+    const SoundChoice choice = ChooseSound(soundFile);
+    ca_context_play(context, 0, choice.isFile ? CA_PROP_MEDIA_FILENAME : CA_PROP_EVENT_ID,
+                    choice.name.c_str(), nullptr);
+    return TRUE;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/Wnd.h"
+#include "platform/backend/LineIndex.h"
+
+inline constexpr UINT WBF_WORDWRAP = 0x10;
+
+// A read-only rich-text view. Text inserted with ReplaceSel that begins with
+// "{\rtf" is read as RTF and inserted with its formatting; other text is
+// inserted as it is. The line operations count laid-out lines, wrapped lines
+// included. The operations are virtual so that a fake can stand in for tests.
+class CRichEditCtrl : public CWnd {
+  public:
+    CRichEditCtrl();
+    ~CRichEditCtrl() override;
+
+    // Builds the view as a child of parent; called by the dialog that owns it.
+    void CreateView(QWidget* parent, int nID);
+
+    virtual void SetSel(long nStartChar, long nEndChar);          // EM_EXSETSEL; -1, -1: the end
+    virtual void ReplaceSel(const CString& text, BOOL bCanUndo);  // EM_REPLACESEL
+    virtual void GetRect(CRect& rect) const;                      // EM_GETRECT
+    virtual int GetLineCount() const;                             // EM_GETLINECOUNT
+    virtual int GetFirstVisibleLine() const;                      // EM_GETFIRSTVISIBLELINE
+    virtual void LineScroll(int nLines, int nChars = 0);          // EM_LINESCROLL
+    virtual BOOL SetWordWrapMode(UINT uFlags);                    // EM_SETWORDWRAPMODE
+
+    // The plain text shown, for tests and screenshots.
+    CString GetPlainText() const;
+
+  private:
+    void CountLinesFrom(int firstBlock);
+    void EnsureLinesCounted() const;
+
+    long m_nSelStart = -1;
+    long m_nSelEnd = -1;
+    // The laid-out lines, kept up to date per insertion and counted anew
+    // only when the layout width or the wrap mode has changed.
+    mutable LineIndex m_lines;
+    mutable std::optional<double> m_countedWidth;
+};
