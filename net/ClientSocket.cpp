@@ -2,8 +2,9 @@
 
 #include "chat/ChatDlg.h"
 #include "chat/TranscriptEntry.h"
+#include "net/ContactRegistry.h"
+#include "net/IContactHub.h"
 #include "res/Resource.h"
-#include "ui/KestrovaDlg.h"
 
 namespace {
 

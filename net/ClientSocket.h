@@ -4,7 +4,7 @@
 #include "platform/AsyncSocket.h"
 
 class CChatDlg;
-class CKestrovaDlg;
+class IContactHub;
 
 // One TCP connection to one peer, outgoing (started by the scan) or incoming
 // (taken by the listening endpoint). A message on the wire is its text bytes
@@ -12,7 +12,7 @@ class CKestrovaDlg;
 // contact window when it is established and takes itself out when it closes.
 class CClientSocket : public CAsyncSocket {
   public:
-    explicit CClientSocket(CKestrovaDlg& contacts) : m_contacts(contacts) {}
+    explicit CClientSocket(IContactHub& contacts) : m_contacts(contacts) {}
 
     // Sends one message: the text and its NUL. What the socket does not take
     // now waits on the connection and goes out, in order, when it can.
@@ -34,7 +34,7 @@ class CClientSocket : public CAsyncSocket {
     void ShowMessages(const std::vector<CString>& messages);
     void SendPending();
 
-    CKestrovaDlg& m_contacts;
+    IContactHub& m_contacts;
     CMessageFramer m_framer;
     CString m_unsent;
     size_t m_unsentOffset = 0;

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <string>
 
-#include "app/Settings.h"
 #include "net/ClientSocket.h"
-#include "ui/KestrovaDlg.h"
+#include "net/ContactRegistry.h"
+#include "net/IContactHub.h"
 
-CDiscoveryScan::CDiscoveryScan(CKestrovaDlg& contacts, const CSettings& settings,
+CDiscoveryScan::CDiscoveryScan(IContactHub& contacts, const Range& range,
                                const CString& bindAddress, std::optional<int> ownHostNumber)
     : m_contacts(contacts),
-      m_settings(settings),
+      m_range(range),
       m_strBindAddress(bindAddress),
       m_ownHostNumber(ownHostNumber) {}
 
 void CDiscoveryScan::Run() {
-    const int first = std::max(m_settings.m_nFirstHost, kLowestHostNumber);
-    const int last = std::min(m_settings.m_nLastHost, kHighestHostNumber);
+    const int first = std::max(m_range.firstHost, kLowestHostNumber);
+    const int last = std::min(m_range.lastHost, kHighestHostNumber);
     for (int hostNumber = first; hostNumber <= last; ++hostNumber) {
         if (hostNumber == m_ownHostNumber) continue;
         if (!StartConnect(hostNumber)) return;
@@ -30,8 +30,8 @@ BOOL CDiscoveryScan::StartConnect(int hostNumber) {
         AfxMessageBox("Failed to create a client socket, will not ping the rest", MB_OK);
         return FALSE;
     }
-    const CString target = m_settings.m_strSubnet + std::to_string(hostNumber);
-    if (!connection->Connect(target, static_cast<UINT>(m_settings.m_nPort)) &&
+    const CString target = m_range.subnet + std::to_string(hostNumber);
+    if (!connection->Connect(target, static_cast<UINT>(m_range.port)) &&
         CAsyncSocket::GetLastError() != WSAEWOULDBLOCK) {
         AfxMessageBox("Failed to init connect for certain client socket", MB_OK);
         delete connection;

@@ -4,8 +4,7 @@
 
 #include "platform/Afx.h"
 
-class CKestrovaDlg;
-class CSettings;
+class IContactHub;
 
 // The one-shot discovery: a non-blocking connect to the configured port at
 // every host number of the range but the own one. A peer counts as found
@@ -18,7 +17,15 @@ class CDiscoveryScan {
     static constexpr int kLowestHostNumber = -99;
     static constexpr int kHighestHostNumber = 999;
 
-    CDiscoveryScan(CKestrovaDlg& contacts, const CSettings& settings, const CString& bindAddress,
+    // The configured port at host numbers first to last of the subnet prefix.
+    struct Range {
+        CString subnet;
+        int firstHost;
+        int lastHost;
+        int port;
+    };
+
+    CDiscoveryScan(IContactHub& contacts, const Range& range, const CString& bindAddress,
                    std::optional<int> ownHostNumber);
 
     void Run();
@@ -27,8 +34,8 @@ class CDiscoveryScan {
     // FALSE when no further connect can be started.
     BOOL StartConnect(int hostNumber);
 
-    CKestrovaDlg& m_contacts;
-    const CSettings& m_settings;
+    IContactHub& m_contacts;
+    Range m_range;
     CString m_strBindAddress;
     std::optional<int> m_ownHostNumber;
 };

@@ -1,7 +1,7 @@
 #include "net/ServerSocket.h"
 
 #include "net/ClientSocket.h"
-#include "ui/KestrovaDlg.h"
+#include "net/IContactHub.h"
 
 void CServerSocket::OnAccept(int /*nErrorCode*/) {
     auto* connection = new CClientSocket(m_contacts);

@@ -62,8 +62,9 @@ void CKestrovaDlg::OnTimer(UINT_PTR nIDEvent) {
 void CKestrovaDlg::RunScan() {
     const CString localAddress =
         m_strLocalAddress.empty() ? COwnAddress::Find(m_settings.m_strSubnet) : m_strLocalAddress;
-    CDiscoveryScan scan(*this, m_settings, m_strLocalAddress,
-                        COwnAddress::HostNumber(localAddress));
+    const CDiscoveryScan::Range range{m_settings.m_strSubnet, m_settings.m_nFirstHost,
+                                      m_settings.m_nLastHost, m_settings.m_nPort};
+    CDiscoveryScan scan(*this, range, m_strLocalAddress, COwnAddress::HostNumber(localAddress));
     scan.Run();
 }
 

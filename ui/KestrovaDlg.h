@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "chat/ChatRegistry.h"
 #include "net/ContactRegistry.h"
+#include "net/IContactHub.h"
 #include "net/ServerSocket.h"
 #include "platform/Dialog.h"
 #include "ui/TrayIcon.h"
@@ -15,7 +16,7 @@ inline constexpr UINT_PTR SCAN_TIMER_ID = 10021;
 // It lists one line per live connection; a double-click opens that
 // connection's chat window. One second after it opens it hides into the tray
 // and starts the discovery scan.
-class CKestrovaDlg : public CDialog {
+class CKestrovaDlg : public CDialog, public IContactHub {
   public:
     CKestrovaDlg();
 
@@ -28,13 +29,13 @@ class CKestrovaDlg : public CDialog {
     void OnLbnDblclkContacts();
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
 
-    void AddClient(CClientSocket* connection) { m_clients.AddClient(connection); }
-    void RemoveClient(CClientSocket* connection) { m_clients.RemoveClient(connection); }
-    void OpenChat(CClientSocket* connection) { m_chats.OpenChat(connection); }
+    void AddClient(CClientSocket* connection) override { m_clients.AddClient(connection); }
+    void RemoveClient(CClientSocket* connection) override { m_clients.RemoveClient(connection); }
+    void OpenChat(CClientSocket* connection) override { m_chats.OpenChat(connection); }
     void RemoveChat(CChatDlg* dlg) { m_chats.RemoveChat(dlg); }
 
     const CContactRegistry& Contacts() const { return m_clients; }
-    CContactRegistry& Contacts() { return m_clients; }
+    CContactRegistry& Contacts() override { return m_clients; }
     const CChatRegistry& Chats() const { return m_chats; }
     CTrayIcon& Tray() { return m_tray; }
 

@@ -10,7 +10,6 @@
 
 #include <vector>
 
-#include "app/Settings.h"
 #include "bench/net/BenchApp.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
@@ -32,21 +31,15 @@ struct Round {
     double settledMs = 0;
 };
 
-CSettings ScanSettings(int port) {
-    CSettings settings;
-    settings.m_nPort = port;
-    settings.m_nFirstHost = kFirstHost;
-    settings.m_nLastHost = kLastHost;
-    settings.m_strSubnet = "127.0.0.";
-    settings.m_nValuesRead = CSettings::kValueCount;
-    return settings;
+CDiscoveryScan::Range ScanRange(int port) {
+    return {"127.0.0.", kFirstHost, kLastHost, port};
 }
 
 // The scan's connections delete themselves as their outcomes arrive; it has
 // settled when their sockets are all closed.
-Round ScanRound(CKestrovaDlg& contacts, const CSettings& settings) {
+Round ScanRound(CKestrovaDlg& contacts, const CDiscoveryScan::Range& range) {
     const int socketsBefore = OpenSockets();
-    CDiscoveryScan scan(contacts, settings, "127.0.0.1", kOwnHost);
+    CDiscoveryScan scan(contacts, range, "127.0.0.1", kOwnHost);
     const auto start = Clock::now();
     scan.Run();
     Round round{MillisecondsSince(start), 0};
@@ -95,15 +88,15 @@ void PrintComparison(const std::string& measure, const std::vector<double>& kest
 
 int main(int argc, char** argv) {
     BenchApp app(argc, argv);
-    const CSettings settings = ScanSettings(FreeLoopbackPort());
+    const CDiscoveryScan::Range range = ScanRange(FreeLoopbackPort());
     CKestrovaDlg contacts;
     // A first round of each, not counted, makes the one-time set-up of both.
-    ScanRound(contacts, settings);
-    PlainRound(settings.m_nPort);
+    ScanRound(contacts, range);
+    PlainRound(range.port);
     std::vector<double> scanPass, scanSettled, plainPass, plainSettled;
     for (int i = 0; i < kRounds; ++i) {
-        const Round scan = ScanRound(contacts, settings);
-        const Round plain = PlainRound(settings.m_nPort);
+        const Round scan = ScanRound(contacts, range);
+        const Round plain = PlainRound(range.port);
         scanPass.push_back(scan.passMs);
         scanSettled.push_back(scan.settledMs);
         plainPass.push_back(plain.passMs);
