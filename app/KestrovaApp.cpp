@@ -1,7 +1,12 @@
 #include "app/KestrovaApp.h"
 
 #include "app/StartupFailure.h"
+#include "res/Resources.h"
 #include "ui/KestrovaDlg.h"
+
+CKestrovaApp::CKestrovaApp() {
+    AfxSetResources(KestrovaResources());
+}
 
 BOOL CKestrovaApp::InitInstance() {
     if (!AfxSocketInit()) FatalStartupFailure("Failed to init support for sockets");

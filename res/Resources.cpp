@@ -1,4 +1,6 @@
-#include "platform/DialogTemplate.h"
+#include "res/Resources.h"
+
+#include "res/IconPngs.h"
 #include "res/Resource.h"
 
 namespace {
@@ -45,16 +47,18 @@ const DialogTemplate kChatDialog{
     },
 };
 
+const IconResource kMainFrameIcon{
+    IDR_MAINFRAME,
+    {
+        {kestrova_16_png, sizeof kestrova_16_png},
+        {kestrova_32_png, sizeof kestrova_32_png},
+        {kestrova_48_png, sizeof kestrova_48_png},
+    },
+};
+
 }  // namespace
 
-const DialogTemplate* FindDialogTemplate(UINT nIDTemplate) {
-    for (const DialogTemplate* dialog : {&kContactsDialog, &kChatDialog}) {
-        if (dialog->id == nIDTemplate) return dialog;
-    }
-    return nullptr;
-}
-
-std::vector<const char*> FindIconImages(UINT nIDResource) {
-    if (nIDResource != IDR_MAINFRAME) return {};
-    return {":/kestrova-16.png", ":/kestrova-32.png", ":/kestrova-48.png"};
+const ResourceTable& KestrovaResources() {
+    static const ResourceTable resources{{&kContactsDialog, &kChatDialog}, {&kMainFrameIcon}};
+    return resources;
 }

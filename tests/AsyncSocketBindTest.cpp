@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/AsyncSocket.h"
+#include "platform/backend/SocketInternals.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/SocketRecorder.h"
@@ -30,7 +31,7 @@ TEST(AsyncSocketBind, ASecondListenerOnThePortIsRefused) {
         CAsyncSocket second;
         EXPECT_FALSE(second.Create(port, SOCK_STREAM, FD_ALL_EVENTS, address));
         EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEADDRINUSE);
-        EXPECT_EQ(second.m_hSocket, -1) << "a failed bind closes the socket";
+        EXPECT_EQ(SocketInternals::Handle(second), -1) << "a failed bind closes the socket";
     }
 }
 
@@ -60,7 +61,7 @@ TEST(AsyncSocketBind, BadLocalAddressOrTypeFails) {
     EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEINVAL);
     EXPECT_FALSE(socket.Create(0, SOCK_STREAM + 1));
     EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEINVAL);
-    EXPECT_EQ(socket.m_hSocket, -1);
+    EXPECT_EQ(SocketInternals::Handle(socket), -1);
 }
 
 TEST(AsyncSocketBind, CreationFailsOnDemandAfterSomeCreates) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/AsyncSocket.h"
+#include "platform/backend/SocketInternals.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SocketRecorder.h"
 
@@ -89,7 +90,9 @@ TEST_F(ConnectedPair, PeerCloseComesAfterAllData) {
 
 TEST_F(ConnectedPair, ResetIsReportedOnceAsClose) {
     linger abort{1, 0};
-    ASSERT_EQ(setsockopt(server->m_hSocket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    ASSERT_EQ(
+        setsockopt(SocketInternals::Handle(*server), SOL_SOCKET, SO_LINGER, &abort, sizeof abort),
+        0);
     server->Close();
     ASSERT_TRUE(RunEventsUntil([&] { return client.events.size() > 1; }));
     RunEventsFor(100ms);
@@ -108,7 +111,7 @@ size_t FillSendBuffer(CAsyncSocket& socket) {
         added = 0;
         for (size_t size : {chunk.size(), size_t{4096}, size_t{256}, size_t{1}}) {
             ssize_t taken = 0;
-            while ((taken = send(socket.m_hSocket, chunk.data(), size,
+            while ((taken = send(SocketInternals::Handle(socket), chunk.data(), size,
                                  MSG_DONTWAIT | MSG_NOSIGNAL)) > 0) {
                 added += static_cast<size_t>(taken);
             }
@@ -222,7 +225,7 @@ TEST(AsyncSocketAccept, FailsWithoutAWaitingConnectionOrAFreeTarget) {
         EXPECT_FALSE(c.from.Accept(c.into)) << c.name;
         EXPECT_EQ(CAsyncSocket::GetLastError(), c.error) << c.name;
     }
-    EXPECT_EQ(target.m_hSocket, -1);
+    EXPECT_EQ(SocketInternals::Handle(target), -1);
 }
 
 TEST(AsyncSocketEvents, OnlyTheEventsAskedForAreReported) {

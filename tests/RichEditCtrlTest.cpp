@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/RichEditCtrl.h"
+#include "platform/backend/WndInternals.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class RichEditCtrlTest : public testing::Test {
   protected:
     void SetUp() override {
         m_window.resize(600, 400);
-        m_transcript.CreateView(&m_window, 1002);
+        WndInternals::CreateView(m_transcript, &m_window, 1002);
         SetViewSize(300, 100);
         m_window.show();
     }

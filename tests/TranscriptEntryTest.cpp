@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chat/TranscriptEntry.h"
+#include "platform/backend/WndInternals.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(TranscriptEntryTest, EntriesKeepTheLastLineInViewOnTheRealTranscript) {
     QWidget window;
     window.resize(320, 140);
     CRichEditCtrl transcript;
-    transcript.CreateView(&window, 1002);
+    WndInternals::CreateView(transcript, &window, 1002);
     transcript.GetSafeHwnd()->setGeometry(7, 7, 300, 100);
     transcript.SetWordWrapMode(WBF_WORDWRAP);
     window.show();

@@ -13,6 +13,7 @@
 
 #include "bench/net/Measure.h"
 #include "chat/TranscriptEntry.h"
+#include "platform/backend/WndInternals.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class PaintCounter : public QObject {
 struct TranscriptWindow {
     explicit TranscriptWindow(int left) {
         window.setGeometry(left, 0, 500, 220);
-        transcript.CreateView(&window, 1002);
+        WndInternals::CreateView(transcript, &window, 1002);
         transcript.GetSafeHwnd()->setGeometry(7, 7, 486, 177);
         transcript.SetWordWrapMode(WBF_WORDWRAP);
         transcript.GetSafeHwnd()

@@ -1,6 +1,7 @@
 #include "platform/AsyncSocket.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,9 @@
 #include "platform/backend/SocketErrors.h"
 #include "platform/backend/SocketNotifiers.h"
 #include "platform/backend/SocketReserve.h"
+
+// The program passes the face's SOCK_STREAM, whose value is the system's.
+static_assert(SOCK_STREAM == 1);
 
 namespace {
 

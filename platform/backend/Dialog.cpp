@@ -5,6 +5,7 @@
 
 #include "platform/backend/DialogBuilder.h"
 #include "platform/backend/DialogWindow.h"
+#include "platform/backend/ResourceLookup.h"
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}

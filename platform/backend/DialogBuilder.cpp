@@ -16,6 +16,7 @@
 #include "platform/RichEditCtrl.h"
 #include "platform/backend/DialogUnits.h"
 #include "platform/backend/DialogWindow.h"
+#include "platform/backend/WndInternals.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::unique_ptr<CWnd> MakeListBox(DialogWindow* window, int id) {
     QObject::connect(list, &QListWidget::itemDoubleClicked, window,
                      [window, id] { window->Command(static_cast<UINT>(id), LBN_DBLCLK); });
     auto control = std::make_unique<CListBox>();
-    control->Attach(list, id);
+    WndInternals::Attach(*control, list, id);
     return control;
 }
 
@@ -43,7 +44,7 @@ std::unique_ptr<CWnd> MakeEdit(DialogWindow* window, const ControlTemplate& item
     edit->setReadOnly((item.style & ES_READONLY) != 0);
     edit->setFrame((item.style & WS_BORDER) != 0);
     auto control = std::make_unique<CEdit>();
-    control->Attach(edit, item.id);
+    WndInternals::Attach(*control, edit, item.id);
     control->SetLimitText(CEdit::kDefaultLimit);
     return control;
 }
@@ -56,19 +57,19 @@ std::unique_ptr<CWnd> MakeButton(DialogWindow* window, const ControlTemplate& it
         window->Command(static_cast<UINT>(id), BN_CLICKED);
     });
     auto control = std::make_unique<CButton>();
-    control->Attach(button, item.id);
+    WndInternals::Attach(*control, button, item.id);
     return control;
 }
 
 std::unique_ptr<CWnd> MakeGroupBox(DialogWindow* window, const ControlTemplate& item) {
     auto control = std::make_unique<CButton>();
-    control->Attach(new QGroupBox(QString::fromUtf8(item.text), window), item.id);
+    WndInternals::Attach(*control, new QGroupBox(QString::fromUtf8(item.text), window), item.id);
     return control;
 }
 
 std::unique_ptr<CWnd> MakeRichEdit(DialogWindow* window, int id) {
     auto control = std::make_unique<CRichEditCtrl>();
-    control->CreateView(window, id);
+    WndInternals::CreateView(*control, window, id);
     return control;
 }
 
@@ -118,7 +119,7 @@ void BuildDialogWindow(CDialog& dialog, const DialogTemplate& dialogTemplate, QW
     window->SetInitialClientSize(clientSize);
     if (!(dialogTemplate.style & WS_THICKFRAME)) window->setFixedSize(clientSize);
     Centre(window, owner);
-    dialog.Attach(window);
+    WndInternals::Attach(dialog, window);
     // The first control of the template lies on top, as it does in the window system.
     for (const ControlTemplate& item : dialogTemplate.controls) {
         std::unique_ptr<CWnd> control = MakeControl(window, item);
@@ -126,6 +127,6 @@ void BuildDialogWindow(CDialog& dialog, const DialogTemplate& dialogTemplate, QW
         if (widget == nullptr) continue;
         PlaceControl(widget, item, units);
         widget->lower();
-        dialog.AddControl(std::move(control));
+        WndInternals::AddControl(dialog, std::move(control));
     }
 }

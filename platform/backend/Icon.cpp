@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/DialogTemplate.h"
+#include "platform/backend/ResourceLookup.h"
 
 namespace {
 
@@ -16,10 +16,14 @@ std::map<UINT, std::unique_ptr<HICON__>>& LoadedIcons() {
 }
 
 std::unique_ptr<HICON__> LoadIconImages(UINT nIDResource) {
+    const IconResource* resource = FindIconResource(nIDResource);
+    if (resource == nullptr) return nullptr;
     auto loaded = std::make_unique<HICON__>();
-    for (const char* file : FindIconImages(nIDResource)) {
-        const QPixmap image(QString::fromUtf8(file));
-        if (!image.isNull()) loaded->icon.addPixmap(image);
+    for (const IconImage& png : resource->images) {
+        QPixmap image;
+        if (image.loadFromData(png.data, static_cast<uint>(png.size), "PNG")) {
+            loaded->icon.addPixmap(image);
+        }
     }
     if (loaded->icon.isNull()) return nullptr;
     return loaded;

@@ -10,9 +10,11 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "platform/backend/LineIndex.h"
 #include "platform/backend/RtfReader.h"
 #include "platform/backend/TextInsertion.h"
 #include "platform/backend/TextLines.h"
+#include "platform/backend/WndInternals.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ int ClampPosition(long position, int end) {
 
 }  // namespace
 
-CRichEditCtrl::CRichEditCtrl() = default;
+CRichEditCtrl::CRichEditCtrl() : m_lines(std::make_unique<LineIndex>()) {}
 
 CRichEditCtrl::~CRichEditCtrl() = default;
 
@@ -63,7 +65,7 @@ void CRichEditCtrl::CreateView(QWidget* parent, int nID) {
     QTextOption option = view->document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     view->document()->setDefaultTextOption(option);
-    Attach(view, nID);
+    WndInternals::Attach(*this, view, nID);
     m_countedWidth.reset();
 }
 
@@ -101,14 +103,14 @@ void CRichEditCtrl::ReplaceSel(const CString& text, BOOL /*bCanUndo*/) {
 void CRichEditCtrl::CountLinesFrom(int firstBlock) {
     const QTextDocument* document = View(m_hWnd)->document();
     if (document->textWidth() != m_countedWidth) return;
-    m_lines.ReplaceFrom(firstBlock, LaidOutLineCounts(*document, firstBlock));
+    m_lines->ReplaceFrom(firstBlock, LaidOutLineCounts(*document, firstBlock));
 }
 
 void CRichEditCtrl::EnsureLinesCounted() const {
     const QTextDocument* document = View(m_hWnd)->document();
     if (document->textWidth() == m_countedWidth) return;
-    m_lines.Clear();
-    m_lines.ReplaceFrom(0, LaidOutLineCounts(*document, 0));
+    m_lines->Clear();
+    m_lines->ReplaceFrom(0, LaidOutLineCounts(*document, 0));
     m_countedWidth = document->textWidth();
 }
 
@@ -124,14 +126,14 @@ void CRichEditCtrl::GetRect(CRect& rect) const {
 int CRichEditCtrl::GetLineCount() const {
     if (View(m_hWnd) == nullptr) return 0;
     EnsureLinesCounted();
-    return m_lines.TotalLines();
+    return m_lines->TotalLines();
 }
 
 int CRichEditCtrl::GetFirstVisibleLine() const {
     const QTextEdit* view = View(m_hWnd);
     if (view == nullptr) return 0;
     EnsureLinesCounted();
-    return LineAtOffset(*view->document(), m_lines, view->verticalScrollBar()->value());
+    return LineAtOffset(*view->document(), *m_lines, view->verticalScrollBar()->value());
 }
 
 // Moves the top of the view by whole lines; line 0 shows the top margin too.
@@ -141,10 +143,10 @@ void CRichEditCtrl::LineScroll(int nLines, int /*nChars*/) {
     QTextEdit* view = View(m_hWnd);
     if (view == nullptr || nLines == 0) return;
     const int first = GetFirstVisibleLine();
-    const long long last = std::max(m_lines.TotalLines() - 1, 0);
+    const long long last = std::max(m_lines->TotalLines() - 1, 0);
     const auto target =
         static_cast<int>(std::clamp(static_cast<long long>(first) + nLines, 0LL, last));
-    const int offset = target == 0 ? 0 : LineOffset(*view->document(), m_lines, target);
+    const int offset = target == 0 ? 0 : LineOffset(*view->document(), *m_lines, target);
     view->verticalScrollBar()->setValue(offset);
 }
 

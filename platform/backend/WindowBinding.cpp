@@ -5,6 +5,7 @@
 
 #include "platform/Wnd.h"
 #include "platform/backend/HandlerScope.h"
+#include "platform/backend/WndInternals.h"
 
 WindowBinding::~WindowBinding() {
     Unbind();
@@ -12,7 +13,8 @@ WindowBinding::~WindowBinding() {
 
 void WindowBinding::Bind(QWidget* widget) {
     Unbind();
-    m_destroyed = connect(widget, &QObject::destroyed, this, [this] { m_wnd.OnWidgetDestroyed(); });
+    m_destroyed = connect(widget, &QObject::destroyed, this,
+                          [this] { WndInternals::OnWidgetDestroyed(m_wnd); });
 }
 
 void WindowBinding::Unbind() {
@@ -20,7 +22,7 @@ void WindowBinding::Unbind() {
 }
 
 void WindowBinding::timerEvent(QTimerEvent* event) {
-    for (const auto& [nIDEvent, timerId] : m_wnd.Timers()) {
+    for (const auto& [nIDEvent, timerId] : WndInternals::Timers(m_wnd)) {
         if (timerId != event->timerId()) continue;
         HandlerScope scope;
         m_wnd.OnTimer(nIDEvent);

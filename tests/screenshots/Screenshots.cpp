@@ -14,6 +14,7 @@
 #include "chat/ChatDlg.h"
 #include "platform/NotifyIcon.h"
 #include "platform/WinApp.h"
+#include "res/Resources.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     CWinApp app;
     app.SetAppName("kestrova");
+    AfxSetResources(KestrovaResources());
     Recorder quiet;
     CNotifyIcon::SetTrayAvailableForTesting(true);
     SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n");

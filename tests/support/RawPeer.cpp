@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "net/ClientSocket.h"
+#include "platform/backend/SocketInternals.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 
@@ -43,7 +44,7 @@ bool RawPeer::WaitUntilRead() {
     return RunEventsUntil([&] {
         int unacknowledged = -1, unread = -1;
         return ioctl(m_peer, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0 &&
-               ioctl(m_connection->m_hSocket, FIONREAD, &unread) == 0 && unread == 0;
+               ioctl(SocketInternals::Handle(*m_connection), FIONREAD, &unread) == 0 && unread == 0;
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/WinApp.h"
+#include "res/Resources.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // Tests run without the program's own application object; this one gives
-    // message boxes their caption and makes AfxGetApp() valid.
+    // message boxes their caption and makes AfxGetApp() valid; the program's
+    // resources are handed to the layer as the program's own object does.
     CWinApp app;
     app.SetAppName("kestrova");
+    AfxSetResources(KestrovaResources());
     return RUN_ALL_TESTS();
 }

@@ -4,11 +4,15 @@
 
 #include "platform/Afx.h"
 
-// SOCK_STREAM is the system's own, so that code which also uses the system's
-// socket calls (tests, the layer itself) sees one definition.
+// The socket type the program creates: a TCP stream. Code that uses the
+// system's socket calls as well (the layer's backend, the tests) builds with
+// KESTROVA_SYSTEM_SOCKET_HEADERS and takes the system's definition, which
+// has the same value.
+#ifdef KESTROVA_SYSTEM_SOCKET_HEADERS
 #include <sys/socket.h>
-
-class QSocketNotifier;
+#else
+inline constexpr int SOCK_STREAM = 1;
+#endif
 
 inline constexpr int SOCKET_ERROR = -1;
 
@@ -108,8 +112,6 @@ class CAsyncSocket {
     // WSAEMFILE until this is called again; -1 turns the failure off.
     static void FailCreateAfterForTesting(int nCreates);
 
-    int m_hSocket = -1;
-
   protected:
     virtual void OnAccept(int nErrorCode);
     virtual void OnConnect(int nErrorCode);
@@ -118,7 +120,11 @@ class CAsyncSocket {
     virtual void OnClose(int nErrorCode);
 
   private:
+    // The descriptor is the backend's alone.
+    friend class SocketInternals;
     void Attach(int hSocket, long lEvent);
+
+    int m_hSocket = -1;
 
     struct Notifiers;
     std::unique_ptr<Notifiers> m_notifiers;

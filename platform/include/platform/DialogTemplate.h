@@ -55,8 +55,3 @@ struct DialogTemplate {
     const char* fontName;
     std::vector<ControlTemplate> controls;
 };
-
-// The program's templates and icons, defined with its resources.
-const DialogTemplate* FindDialogTemplate(UINT nIDTemplate);
-// The image files of an icon resource, smallest first; empty when unknown.
-std::vector<const char*> FindIconImages(UINT nIDResource);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/Wnd.h"
-#include "platform/backend/LineIndex.h"
+
+class LineIndex;
 
 inline constexpr UINT WBF_WORDWRAP = 0x10;
 
@@ -15,9 +17,6 @@ class CRichEditCtrl : public CWnd {
   public:
     CRichEditCtrl();
     ~CRichEditCtrl() override;
-
-    // Builds the view as a child of parent; called by the dialog that owns it.
-    void CreateView(QWidget* parent, int nID);
 
     virtual void SetSel(long nStartChar, long nEndChar);          // EM_EXSETSEL; -1, -1: the end
     virtual void ReplaceSel(const CString& text, BOOL bCanUndo);  // EM_REPLACESEL
@@ -31,6 +30,10 @@ class CRichEditCtrl : public CWnd {
     CString GetPlainText() const;
 
   private:
+    friend class WndInternals;
+    // Builds the view as a child of parent; called by the dialog that owns it.
+    void CreateView(QWidget* parent, int nID);
+
     void CountLinesFrom(int firstBlock);
     void EnsureLinesCounted() const;
 
@@ -38,6 +41,6 @@ class CRichEditCtrl : public CWnd {
     long m_nSelEnd = -1;
     // The laid-out lines, kept up to date per insertion and counted anew
     // only when the layout width or the wrap mode has changed.
-    mutable LineIndex m_lines;
+    std::unique_ptr<LineIndex> m_lines;
     mutable std::optional<double> m_countedWidth;
 };

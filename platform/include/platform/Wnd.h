@@ -57,16 +57,17 @@ class CWnd {
     virtual BOOL OnCommand(UINT nID, UINT nCode);
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Layer internals: binding a widget to this object and its controls.
+  protected:
+    QWidget* m_hWnd = nullptr;
+
+  private:
+    // The layer's backend binds widgets to this object and its controls.
+    friend class WndInternals;
     void Attach(QWidget* widget, int nID = 0);
     void AddControl(std::unique_ptr<CWnd> control);
     void OnWidgetDestroyed();
     std::map<UINT_PTR, int>& Timers() { return m_timers; }
 
-  protected:
-    QWidget* m_hWnd = nullptr;
-
-  private:
     // Lets go of the widget without destroying it; controls and timers go too.
     void Detach();
     // Detaches, then disposes of the widget and with it of its children.
