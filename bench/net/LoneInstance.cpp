@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/net/Report.h"
 #include "tests/support/EventLoop.h"
 
 namespace {

@@ -141,9 +141,7 @@ BOOL CAsyncSocket::Connect(const CString& hostAddress, UINT nHostPort) {
         errno == EINPROGRESS) {
         m_notifiers->SetState(Notifiers::State::Connecting);
     } else if (IsImmediateOutcome(errno)) {
-        int nErrorCode = WsaErrorFromErrno(errno);
-        m_notifiers->SetState(Notifiers::State::Connecting);
-        m_notifiers->QueueConnectResult(nErrorCode);
+        m_notifiers->QueueConnectResult(WsaErrorFromErrno(errno));
     } else {
         return FailWithErrno();
     }

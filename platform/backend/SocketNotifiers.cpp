@@ -10,12 +10,6 @@
 
 namespace {
 
-QSocketNotifier* MakeNotifier(int hSocket, QSocketNotifier::Type type) {
-    auto* notifier = new QSocketNotifier(hSocket, type, QCoreApplication::instance());
-    notifier->setEnabled(false);
-    return notifier;
-}
-
 // The notifier may be emitting right now (its handler closed the socket), so
 // it is only cut off here and deleted once the event loop is back.
 void Retire(QSocketNotifier* notifier) {
@@ -28,36 +22,53 @@ void Retire(QSocketNotifier* notifier) {
 }  // namespace
 
 CAsyncSocket::Notifiers::Notifiers(CAsyncSocket& socket, int hSocket, long lEvent)
-    : m_socket(socket),
-      m_hSocket(hSocket),
-      m_events(lEvent),
-      m_read(MakeNotifier(hSocket, QSocketNotifier::Read)),
-      m_write(MakeNotifier(hSocket, QSocketNotifier::Write)) {
-    QObject::connect(m_read, &QSocketNotifier::activated, m_read, [this] { OnReadable(); });
-    QObject::connect(m_write, &QSocketNotifier::activated, m_write, [this] { OnWritable(); });
-}
+    : m_socket(socket), m_hSocket(hSocket), m_events(lEvent) {}
 
 CAsyncSocket::Notifiers::~Notifiers() {
     Retire(m_read);
     Retire(m_write);
 }
 
+// A notifier is made when it is first enabled, and made disabled: an enabled
+// one is registered with the event loop, which costs system calls, and most
+// sockets never need one of the two (a connect that fails needs no reading, a
+// listening socket no writing).
+void CAsyncSocket::Notifiers::Enable(QPointer<QSocketNotifier>& notifier, bool enable,
+                                     QSocketNotifier::Type type, void (Notifiers::*handler)()) {
+    if (notifier.isNull()) {
+        if (!enable) return;
+        notifier = new QSocketNotifier(type, QCoreApplication::instance());
+        notifier->setSocket(m_hSocket);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                         [this, handler] { (this->*handler)(); });
+    }
+    notifier->setEnabled(enable);
+}
+
+void CAsyncSocket::Notifiers::EnableRead(bool enable) {
+    Enable(m_read, enable, QSocketNotifier::Read, &Notifiers::OnReadable);
+}
+
+void CAsyncSocket::Notifiers::EnableWrite(bool enable) {
+    Enable(m_write, enable, QSocketNotifier::Write, &Notifiers::OnWritable);
+}
+
 void CAsyncSocket::Notifiers::SetState(State state) {
     m_state = state;
-    m_read->setEnabled(state == State::Listening || state == State::Connected);
-    m_write->setEnabled(state == State::Connecting);
+    EnableRead(state == State::Listening || state == State::Connected);
+    EnableWrite(state == State::Connecting);
 }
 
 void CAsyncSocket::Notifiers::WantRead() {
-    if (m_state == State::Listening || m_state == State::Connected) m_read->setEnabled(true);
+    if (m_state == State::Listening || m_state == State::Connected) EnableRead(true);
 }
 
 void CAsyncSocket::Notifiers::WantWrite() {
-    if (m_state == State::Connected) m_write->setEnabled(true);
+    if (m_state == State::Connected) EnableWrite(true);
 }
 
 void CAsyncSocket::Notifiers::QueueConnectResult(int nErrorCode) {
-    m_write->setEnabled(false);
+    m_state = State::Connecting;
     std::weak_ptr<char> life = m_life;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -68,7 +79,7 @@ void CAsyncSocket::Notifiers::QueueConnectResult(int nErrorCode) {
 }
 
 void CAsyncSocket::Notifiers::PauseAccepting(std::chrono::milliseconds pause) {
-    m_read->setEnabled(false);
+    EnableRead(false);
     std::weak_ptr<char> life = m_life;
     QTimer::singleShot(pause, QCoreApplication::instance(), [this, life] {
         if (!life.expired()) WantRead();
@@ -76,7 +87,7 @@ void CAsyncSocket::Notifiers::PauseAccepting(std::chrono::milliseconds pause) {
 }
 
 void CAsyncSocket::Notifiers::OnReadable() {
-    m_read->setEnabled(false);
+    EnableRead(false);
     if (m_state == State::Listening) {
         Deliver(FD_ACCEPT, &CAsyncSocket::OnAccept, 0);
     } else if (m_state == State::Connected) {
@@ -94,7 +105,7 @@ void CAsyncSocket::Notifiers::ReadConnected() {
         return;
     }
     if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) {
-        m_read->setEnabled(true);
+        EnableRead(true);
         return;
     }
     int nErrorCode = peeked == 0 ? 0 : WsaErrorFromErrno(errno);
@@ -103,7 +114,7 @@ void CAsyncSocket::Notifiers::ReadConnected() {
 }
 
 void CAsyncSocket::Notifiers::OnWritable() {
-    m_write->setEnabled(false);
+    EnableWrite(false);
     if (m_state == State::Connecting) {
         int error = 0;
         socklen_t length = sizeof error;

@@ -30,13 +30,18 @@ struct CAsyncSocket::Notifiers {
     void WantRead();
     // One OnSend when the socket can take bytes again.
     void WantWrite();
-    // The outcome of a connect that the system knew at once, delivered from
-    // the event loop.
+    // A connect whose outcome the system knew at once: the socket is
+    // connecting, and the outcome is delivered from the event loop without a
+    // notifier.
     void QueueConnectResult(int nErrorCode);
     // Accept notifications stop for a while (out of descriptors).
     void PauseAccepting(std::chrono::milliseconds pause);
 
   private:
+    void Enable(QPointer<QSocketNotifier>& notifier, bool enable, QSocketNotifier::Type type,
+                void (Notifiers::*handler)());
+    void EnableRead(bool enable);
+    void EnableWrite(bool enable);
     void OnReadable();
     void OnWritable();
     void ReadConnected();
@@ -47,7 +52,8 @@ struct CAsyncSocket::Notifiers {
     int m_hSocket;
     long m_events;
     State m_state = State::Bound;
-    // Children of the application object, which deletes them if it goes first.
+    // Made when first enabled; children of the application object, which
+    // deletes them if it goes first.
     QPointer<QSocketNotifier> m_read;
     QPointer<QSocketNotifier> m_write;
     std::shared_ptr<char> m_life = std::make_shared<char>();
