@@ -39,6 +39,16 @@ bool LocalAddress(const char* lpszSocketAddress, UINT nSocketPort, sockaddr_in& 
            inet_aton(lpszSocketAddress, &local.sin_addr) != 0;
 }
 
+// SO_REUSEADDR lets a restarted instance bind its port while connections of
+// the one before wait in TIME_WAIT on it. A socket that binds a fixed port
+// needs it before the bind, and a listening socket before it listens, since
+// the connections it accepts take it over. A socket on any free port that
+// only connects (every connect of the scan) goes without the system call.
+bool ReuseAddress(int hSocket) {
+    int reuse = 1;
+    return setsockopt(hSocket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0;
+}
+
 // Outcomes of a connect that the system knows before returning. They are
 // reported like any other outcome, through OnConnect.
 bool IsImmediateOutcome(int errnoValue) {
@@ -113,8 +123,7 @@ BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent,
     EnsureReserveDescriptor();
     int hSocket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (hSocket < 0) return FailWithErrno();
-    int reuse = 1;
-    if (setsockopt(hSocket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
+    if ((local.sin_port != 0 && !ReuseAddress(hSocket)) ||
         bind(hSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         RecordSocketErrno(errno);
         close(hSocket);
@@ -126,7 +135,9 @@ BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent,
 
 BOOL CAsyncSocket::Listen(int nConnectionBacklog) {
     if (!m_notifiers || m_notifiers->GetState() != Notifiers::State::Bound) return Fail(WSAEINVAL);
-    if (listen(m_hSocket, nConnectionBacklog) != 0) return FailWithErrno();
+    if (!ReuseAddress(m_hSocket) || listen(m_hSocket, nConnectionBacklog) != 0) {
+        return FailWithErrno();
+    }
     m_notifiers->SetState(Notifiers::State::Listening);
     return TRUE;
 }
