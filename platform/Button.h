@@ -4,7 +4,7 @@
 
 // A push button or a group box. A click reaches the dialog as OnCommand(id, BN_CLICKED).
 class CButton : public CWnd {
-public:
+  public:
     // Clicks the button as the user would: nothing happens while it is disabled.
     void Click();
 };

@@ -6,7 +6,7 @@ class CWnd;
 
 // One data exchange between a dialog's members and its controls.
 class CDataExchange {
-public:
+  public:
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
         : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
 

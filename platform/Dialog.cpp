@@ -5,6 +5,7 @@
 
 #include "platform/DialogBuilder.h"
 #include "platform/DialogWindow.h"
+#include "platform/WindowPlacement.h"
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
@@ -48,10 +49,25 @@ BOOL CDialog::CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParent
     BuildDialogWindow(*this, dialogTemplate, ownerWidget);
     if (m_pModalLoop != nullptr && ownerWidget != nullptr) {
         m_hWnd->setWindowModality(Qt::WindowModal);
+    } else if (auto* window = qobject_cast<DialogWindow*>(m_hWnd);
+               window != nullptr && ownerWidget != nullptr) {
+        window->StandAlone();
     }
-    if (OnInitDialog() && IsWindow()) FocusFirstTabStop(dialogTemplate);
+    const BOOL focusFirstTabStop = OnInitDialog();
+    if (IsWindow()) SettleLayout(ownerWidget);
+    if (focusFirstTabStop && IsWindow()) FocusFirstTabStop(dialogTemplate);
     if (IsWindow() && (dialogTemplate.style & WS_VISIBLE)) ShowWindow(SW_SHOW);
     return IsWindow();
+}
+
+// The dialog's own layout and smallest size hold from the first show, and the
+// window opens within the screen.
+void CDialog::SettleLayout(const QWidget* ownerWidget) {
+    MINMAXINFO info;
+    OnGetMinMaxInfo(&info);
+    m_hWnd->setMinimumSize(info.minTrackWidth, info.minTrackHeight);
+    if (auto* window = qobject_cast<DialogWindow*>(m_hWnd)) window->ReportInitialSize();
+    PlaceWindow(m_hWnd, ownerWidget);
 }
 
 void CDialog::FocusFirstTabStop(const DialogTemplate& dialogTemplate) {

@@ -3,11 +3,13 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <utility>
 
 #include "platform/Dialog.h"
 #include "platform/HandlerScope.h"
+#include "platform/WindowPlacement.h"
 
 DialogWindow::DialogWindow(CDialog& dialog, QWidget* owner, Qt::WindowFlags flags)
     : QDialog(owner, flags), m_pDialog(&dialog) {}
@@ -15,6 +17,22 @@ DialogWindow::DialogWindow(CDialog& dialog, QWidget* owner, Qt::WindowFlags flag
 void DialogWindow::SetInitialClientSize(const QSize& size) {
     resize(size);
     m_lastReport = SizeReport{SIZE_RESTORED, size};
+}
+
+void DialogWindow::StandAlone() {
+    winId();
+    if (QWindow* window = windowHandle()) window->setTransientParent(nullptr);
+}
+
+void DialogWindow::MinimizeKeepingOwnedShown() {
+    m_bKeepOwnedShown = true;
+    setWindowState(windowState() | Qt::WindowMinimized);
+    m_bKeepOwnedShown = false;
+}
+
+void DialogWindow::ReportInitialSize() {
+    m_lastReport = SizeReport{SIZE_RESTORED, QSize()};
+    ReportSize();
 }
 
 void DialogWindow::Command(UINT nID, UINT nCode) {
@@ -65,13 +83,23 @@ void DialogWindow::resizeEvent(QResizeEvent* event) {
     ReportSize();
 }
 
+// The first move after the window manager has framed the window is where the
+// frame is known: a window that then reaches past the screen's available
+// area is brought back into it. Later moves are the user's.
+void DialogWindow::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (!m_bFramePending || !isVisible() || frameGeometry() == geometry()) return;
+    m_bFramePending = false;
+    KeepWithinScreen(this);
+}
+
 // Owned windows hide while their owner is minimised and come back with it.
 void DialogWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange) return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     const bool wasMinimized = change->oldState().testFlag(Qt::WindowMinimized);
-    if (!wasMinimized && isMinimized()) HideOwnedWindows();
+    if (!wasMinimized && isMinimized() && !m_bKeepOwnedShown) HideOwnedWindows();
     if (wasMinimized && !isMinimized()) ShowOwnedWindows();
     ReportSize();
 }

@@ -24,6 +24,14 @@ class DialogWindow : public QDialog {
     void Detach() { m_pDialog = nullptr; }
     // Sizes the client area; OnSize reports changes from this size on.
     void SetInitialClientSize(const QSize& size);
+    // Not transient for its owner in the window manager's eyes, which would
+    // iconify it with the owner even when the program keeps it shown.
+    void StandAlone();
+    // Minimised by the program in place of hiding: owned windows stay shown.
+    void MinimizeKeepingOwnedShown();
+    // Reports the current size to OnSize even when it has not changed, so
+    // that the dialog's own layout holds from the first show.
+    void ReportInitialSize();
     // A command from a control or a key, as the dialog's OnCommand gets it.
     void Command(UINT nID, UINT nCode);
 
@@ -32,6 +40,7 @@ class DialogWindow : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
@@ -50,4 +59,7 @@ class DialogWindow : public QDialog {
     CDialog* m_pDialog;
     SizeReport m_lastReport{SIZE_RESTORED, QSize()};
     QList<QPointer<DialogWindow>> m_hiddenOwned;
+    bool m_bKeepOwnedShown = false;
+    // Until the window manager has framed the window, its frame is a guess.
+    bool m_bFramePending = true;
 };

@@ -5,7 +5,7 @@
 // A single-line edit control. Its limit counts bytes of the system code
 // page (UTF-8), so a full box never exceeds what the program may send.
 class CEdit : public CWnd {
-public:
+  public:
     void SetLimitText(UINT nMax);
     UINT GetLimitText() const;
 };

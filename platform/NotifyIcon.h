@@ -13,7 +13,7 @@ class QSystemTrayIcon;
 // StatusNotifierItem hosts, which report no double-click), WM_LBUTTONUP for a
 // single click elsewhere, WM_RBUTTONUP for the context request.
 class CNotifyIcon {
-public:
+  public:
     CNotifyIcon();
     ~CNotifyIcon();
     CNotifyIcon(const CNotifyIcon&) = delete;
@@ -32,7 +32,7 @@ public:
     // Test seam: the mouse message the owner would get, delivered as the layer does.
     void SimulateMouse(UINT mouseMessage);
 
-private:
+  private:
     QSystemTrayIcon* m_pIcon = nullptr;
     CWnd* m_pOwner = nullptr;
     UINT m_uCallbackMessage = 0;

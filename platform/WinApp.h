@@ -6,7 +6,7 @@
 // when it returns FALSE (the program's whole life ran inside it), ExitInstance,
 // whose result becomes the exit status.
 class CWinApp {
-public:
+  public:
     CWinApp();
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
@@ -21,6 +21,6 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
 
-private:
+  private:
     CString m_strAppName;
 };

@@ -73,31 +73,40 @@ TEST_F(ChatDlgTest, BoxIsClearedAfterTheOwnEntryHasBeenAppended) {
     EXPECT_EQ(MessageBoxText(), "");
 }
 
-TEST_F(ChatDlgTest, LaysOutControlsInClientPixels) {
-    struct LayoutCase {
-        int cx, cy;
-        QRect transcript;
-        QRect message;
-        QPoint send;
-    };
-    // Sizes the toolkit cannot take (below zero) are shown as zero.
-    const LayoutCase cases[] = {
-        {500, 220, QRect(7, 7, 486, 177), QRect(7, 190, 405, 22), QPoint(420, 190)},
-        {40, 30, QRect(7, 7, 56, 7), QRect(7, 20, 0, 22), QPoint(-10, 20)},
-    };
-    for (const LayoutCase& c : cases) {
-        m_chat->OnSize(SIZE_RESTORED, c.cx, c.cy);
-        EXPECT_EQ(Geometry(IDC_TRANSCRIPT), c.transcript) << c.cx << "x" << c.cy;
-        EXPECT_EQ(Geometry(IDC_MESSAGE), c.message) << c.cx << "x" << c.cy;
-        EXPECT_EQ(Geometry(IDC_SEND).topLeft(), c.send) << c.cx << "x" << c.cy;
+// Every control lies inside the client area with 7 pixels on the left, top
+// and right; Send keeps the width its font gives it at the right margin, and
+// the message box takes the rest of the bottom row, 8 pixels above the
+// bottom edge. From the smallest size the window takes to a large one.
+TEST_F(ChatDlgTest, LaysOutEveryControlInsideTheWindow) {
+    const QSize minimum = m_chat->GetSafeHwnd()->minimumSize();
+    const int sendWidth = Geometry(IDC_SEND).width();
+    for (const QSize size : {minimum, QSize(500, 220), QSize(1600, 1000)}) {
+        m_chat->OnSize(SIZE_RESTORED, size.width(), size.height());
+        const QRect client(QPoint(7, 7), size - QSize(14, 15));
+        const QRect transcript = Geometry(IDC_TRANSCRIPT);
+        const QRect message = Geometry(IDC_MESSAGE);
+        const QRect send = Geometry(IDC_SEND);
+        EXPECT_TRUE(client.contains(transcript)) << size.width() << "x" << size.height();
+        EXPECT_TRUE(client.contains(message)) << size.width() << "x" << size.height();
+        EXPECT_TRUE(client.contains(send)) << size.width() << "x" << size.height();
+        EXPECT_EQ(send.width(), sendWidth);
+        EXPECT_EQ(send.right(), size.width() - 8);
+        EXPECT_EQ(send.bottom(), size.height() - 9);
+        EXPECT_EQ(message.top(), send.top());
+        EXPECT_EQ(message.right() + 9, send.left());
+        EXPECT_GT(message.width(), 0);
+        EXPECT_GT(transcript.height(), 0);
+        EXPECT_LT(transcript.bottom(), message.top());
     }
 }
 
 TEST_F(ChatDlgTest, MinimisingMovesNothing) {
     m_chat->OnSize(SIZE_RESTORED, 500, 220);
+    const QRect transcript = Geometry(IDC_TRANSCRIPT);
+    const QRect send = Geometry(IDC_SEND);
     m_chat->OnSize(SIZE_MINIMIZED, 0, 0);
-    EXPECT_EQ(Geometry(IDC_TRANSCRIPT), QRect(7, 7, 486, 177));
-    EXPECT_EQ(Geometry(IDC_SEND).topLeft(), QPoint(420, 190));
+    EXPECT_EQ(Geometry(IDC_TRANSCRIPT), transcript);
+    EXPECT_EQ(Geometry(IDC_SEND), send);
 }
 
 enum class CloseBy { EscapeKey, CloseBox };

@@ -22,6 +22,7 @@ class CKestrovaDlg : public CDialog {
     BOOL OnInitDialog() override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
     void OnDestroy() override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -30,7 +31,9 @@ class CKestrovaDlg : public CDialog {
 
     void AddClient(CClientSocket* connection) { m_clients.AddClient(connection); }
     void RemoveClient(CClientSocket* connection) { m_clients.RemoveClient(connection); }
-    void OpenChat(CClientSocket* connection) { m_chats.OpenChat(connection); }
+    void OpenChat(CClientSocket* connection, int nCmdShow = SW_SHOW) {
+        m_chats.OpenChat(connection, nCmdShow);
+    }
     void RemoveChat(CChatDlg* dlg) { m_chats.RemoveChat(dlg); }
 
     const CContactRegistry& Contacts() const { return m_clients; }

@@ -71,7 +71,8 @@ process_gone() {
     [[ ! -e "/proc/$1" ]] || [[ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" == Z ]]
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY. The number is
+# Starts Xvfb on a free display number (a screen of SCREEN_SIZE, 1280x1024
+# when that is unset) and exports DISPLAY. The number is
 # picked at random and tried, so that runs beside each other (whose servers
 # start on low numbers) do not meet; a server that cannot take the number, or
 # that clients cannot reach, is ended and another number tried.
@@ -88,7 +89,7 @@ start_display() {
 try_display() {
     local number="$1" number_file="$SCRATCH/display-number" pid
     rm -f "$number_file"
-    Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+    Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 "${SCREEN_SIZE:-1280x1024}x24" \
         3>"$number_file" 2>"$SCRATCH/xvfb.log" &
     pid=$!
     if wait_until 30 display_settled "$number_file" "$pid" && [[ -s "$number_file" ]] &&
@@ -117,7 +118,7 @@ start_tray() {
 
 # Prints the id of the tray host's panel window.
 tray_panel() {
-    xwininfo -root -children | awk '$2 == "\"panel\":" && /"trayer"/ { print $1; found = 1 }
+    xwininfo -root -tree | awk '$2 == "\"panel\":" && /"trayer"/ { print $1; found = 1 }
                                     END { exit !found }'
 }
 
@@ -132,6 +133,24 @@ tray_has_icon() {
 
 is_viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+window_hidden() {
+    ! is_viewable "$1"
+}
+
+# True when the command fails.
+not() {
+    ! "$@"
+}
+
+# click_icon COUNT: clicks the middle of the tray icon with the real pointer.
+click_icon() {
+    local icon x y width height
+    icon=$(xwininfo -id "$(tray_panel)" -tree | awk '$2 == "\"kestrova\":" { print $1; exit }')
+    [[ -n "$icon" ]] || fail "no tray icon to click"
+    read -r x y width height < <(window_geometry "$icon")
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) click --repeat "$1" --delay 80 1
 }
 
 # Prints the ids of the viewable top-level windows named exactly $1 (the
@@ -231,4 +250,95 @@ install_kestrova() {
     PREFIX="$SCRATCH/prefix"
     cmake --install "$(dirname "$KESTROVA")" --prefix "$PREFIX" >"$SCRATCH/install.log" 2>&1 ||
         fail "cmake --install failed: $(cat "$SCRATCH/install.log")"
+}
+
+# Starts openbox, a window manager that frames, places, focuses and iconifies
+# windows as desktops do, and waits until it manages the screen.
+start_window_manager() {
+    openbox --sm-disable >"$SCRATCH/openbox.log" 2>&1 &
+    BACKGROUND_PIDS+=($!)
+    wait_until 20 window_manager_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
+}
+
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Prints the id of the visible client window titled exactly $1 (under a window
+# manager, whose frames are the top-level windows).
+client_window() {
+    local pattern
+    pattern="^$(sed 's/[.]/[.]/g' <<<"$1")\$"
+    xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 | grep .
+}
+
+has_client_window() {
+    client_window "$1" >/dev/null
+}
+
+active_window() {
+    xdotool getactivewindow 2>/dev/null
+}
+
+# True when the window $1 is the active one.
+is_active() {
+    [[ "$(active_window)" == "$1" ]]
+}
+
+# Prints the window's _NET_WM_STATE atoms.
+net_wm_state() {
+    xprop -id "$1" _NET_WM_STATE 2>/dev/null
+}
+
+demands_attention() {
+    net_wm_state "$1" | grep -q _NET_WM_STATE_DEMANDS_ATTENTION
+}
+
+is_iconic() {
+    xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'
+}
+
+# Prints "x y width height" of the window with its frame, in root coordinates.
+frame_geometry() {
+    local x y width height left right top bottom
+    read -r x y width height < <(window_geometry "$1")
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
+        awk -F'= ' '{ gsub(",", ""); print $2 } END { if (!NR) print "0 0 0 0" }')
+    echo "$((x - ${left:-0})) $((y - ${top:-0})) $((width + ${left:-0} + ${right:-0})) $((height + ${top:-0} + ${bottom:-0}))"
+}
+
+# Prints "x y width height" of the screen's work area, as the window manager
+# keeps it free of panels.
+work_area() {
+    xprop -root _NET_WORKAREA | awk -F'= ' '{ gsub(",", ""); split($2, a, " "); print a[1], a[2], a[3], a[4] }'
+}
+
+# True when the window with its frame lies within the work area.
+inside_work_area() {
+    local x y width height ax ay aw ah
+    read -r x y width height < <(frame_geometry "$1")
+    read -r ax ay aw ah < <(work_area)
+    ((x >= ax && y >= ay && x + width <= ax + aw && y + height <= ay + ah))
+}
+
+# start_peer NAME ADDRESS PORT: a scripted peer, a plain socket from ADDRESS
+# (127.0.0.x) to the program's port. What it receives goes to
+# $SCRATCH/NAME.received; peer_send writes to it.
+start_peer() {
+    local fifo="$SCRATCH/$1.fifo"
+    mkfifo "$fifo"
+    nc -N -s "$2" 127.0.0.1 "$3" <"$fifo" >"$SCRATCH/$1.received" &
+    BACKGROUND_PIDS+=($!)
+    eval "exec {PEER_FD_$1}>\"\$fifo\""
+}
+
+# peer_send NAME TEXT: sends TEXT and its terminating NUL, as one message.
+peer_send() {
+    local fd_name="PEER_FD_$1"
+    printf '%s\0' "$2" >&"${!fd_name}"
+}
+
+# peer_received NAME: prints what the peer has received, NULs as "|".
+peer_received() {
+    tr '\0' '|' <"$SCRATCH/$1.received"
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+// The frame rectangle moved to lie within the area; a frame larger than the
+// area is first made smaller, but not below minimumSize plus the frame's
+// decorations (decorations: the frame size less the client size).
+QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
+                const QSize& minimumSize);
+
+// Places a window that is about to be shown: centred over its owner when the
+// owner is shown, else on the screen, and within the available area of that
+// screen (made smaller if it must be).
+void PlaceWindow(QWidget* window, const QWidget* owner);
+
+// Moves (and if it must, shrinks) a shown window so that it lies with its
+// frame within the available area of the screen it is on.
+void KeepWithinScreen(QWidget* window);
