@@ -67,7 +67,7 @@ print_summary() {
         "(scripts/reliability-table.sh build/reliability --readme puts it into README.md)"
     if ((tests_status != 0)); then
         echo "  failed tests (their output is in build/ctest.log):"
-        sed -n 's/^ *[0-9]* - \(.*\)$/    \1/p' "$CTEST_LOG"
+        sed -n 's/^[[:space:]]*[0-9]* - \(.*\)$/    \1/p' "$CTEST_LOG"
     fi
     echo "tests: $(test_counts)"
 }

@@ -43,6 +43,7 @@ std::unique_ptr<CWnd> MakeEdit(DialogWindow* window, const ControlTemplate& item
     edit->setFrame((item.style & WS_BORDER) != 0);
     auto control = std::make_unique<CEdit>();
     control->Attach(edit, item.id);
+    control->SetLimitText(CEdit::kDefaultLimit);
     return control;
 }
 

@@ -6,8 +6,7 @@
 
 namespace {
 
-// The limit of a box that was never given one, and the largest there is.
-constexpr UINT kDefaultLimit = 32767;
+// The largest limit there is.
 constexpr UINT kLargestLimit = 0x7FFFFFFE;
 
 }  // namespace

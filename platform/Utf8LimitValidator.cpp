@@ -34,6 +34,23 @@ qsizetype FittingLength(QStringView inserted, qsizetype budget) {
     return taken;
 }
 
+bool IsLineBreak(QChar character) {
+    return character == u'\n' || character == u'\r' || character == QChar(0x85) ||
+           character == QChar::LineSeparator || character == QChar::ParagraphSeparator;
+}
+
+// Every line break becomes one space; a CR LF pair is one break.
+void FoldLineBreaks(QString& input, int& pos) {
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        if (!IsLineBreak(input[i])) continue;
+        if (input[i] == u'\r' && i + 1 < input.size() && input[i + 1] == u'\n') {
+            input.remove(i + 1, 1);
+            if (pos > i + 1) --pos;
+        }
+        input[i] = u' ';
+    }
+}
+
 }  // namespace
 
 qsizetype Utf8Size(QStringView text) {
@@ -59,6 +76,7 @@ Utf8LimitValidator::Utf8LimitValidator(int limit, const QString& current, QObjec
 
 // The inserted part is what lies between the text's unchanged start and end.
 QValidator::State Utf8LimitValidator::validate(QString& input, int& pos) const {
+    FoldLineBreaks(input, pos);
     const qsizetype size = Utf8Size(input);
     if (size <= m_limit || size <= Utf8Size(m_accepted)) {
         m_accepted = input;

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QValidator>
 
-// Keeps a line edit's text within a number of UTF-8 bytes. Text that would
-// pass the limit is cut where it is inserted, at a character boundary, so
-// that a long paste fills the box and a keystroke into a full box is refused.
-// A change that does not make the text longer is always taken.
+// Keeps a line edit's text on one line and within a number of UTF-8 bytes.
+// A line break that comes in (pasted or dropped) becomes one space, so that
+// the box shows what will be sent. Text that would pass the limit is cut
+// where it is inserted, at a character boundary, so that a long paste fills
+// the box and a keystroke into a full box is refused. A change that does not
+// make the text longer is always taken.
 class Utf8LimitValidator : public QValidator {
     Q_OBJECT
 

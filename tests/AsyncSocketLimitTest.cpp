@@ -86,7 +86,7 @@ void RunChildScenario(bool keepReserve) {
 
     for (int fd : taken) close(fd);
     int later = ConnectBlocking(port);
-    bool recovered = RunEventsUntil([&] { return !listener.accepted.empty(); }, 5s);
+    bool recovered = RunEventsUntil([&] { return !listener.accepted.empty(); });
     std::printf("%s waiting=%d filled=%zu cpu_ms=%ld accept_calls=%d dropped=%d recovered=%d\n",
                 kReportPrefix, waiting >= 0, taken.size(), cpuUsed, acceptCalls, dropped,
                 recovered);

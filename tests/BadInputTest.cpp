@@ -85,7 +85,8 @@ class BadInputTest : public testing::TestWithParam<BadInput> {
 TEST_P(BadInputTest, ShowsAsPlainTextCutAsTheFramingSays) {
     const BadInput& input = GetParam();
     ASSERT_TRUE(m_peer.Write(input.bytes));
-    EXPECT_TRUE(RunEventsUntil([&] { return Entries().size() >= input.shown.size(); }));
+    EXPECT_TRUE(RunEventsUntil(
+        [&] { return ShownEntryCount(FirstChat(m_contacts)) >= input.shown.size(); }));
 
     const std::vector<ShownEntry> entries = Entries();
     std::vector<std::string> texts;

@@ -232,11 +232,20 @@ class ChurnTest : public testing::Test {
         }
         EXPECT_TRUE(RunEventsUntil(
             [&] {
-                m_gate.SetAccepted(m_recorder.Count("newClient.wav"));
+                m_gate.SetAccepted(ListedSoFar());
                 return finished == kPeers;
             },
             duration + 60s));
         for (std::thread& thread : threads) thread.join();
+    }
+
+    // Connections listed so far, counted by their sound; only the sounds
+    // played since the last call are read.
+    int ListedSoFar() {
+        for (; m_soundsRead < m_recorder.sounds.size(); ++m_soundsRead) {
+            if (m_recorder.sounds[m_soundsRead] == "newClient.wav") ++m_listed;
+        }
+        return m_listed;
     }
 
     std::vector<CString> OpenAddresses() const {
@@ -298,6 +307,8 @@ class ChurnTest : public testing::Test {
     SettingsDirectory m_settings;
     Instance m_instance{kInstanceAddress};
     ConnectGate m_gate;
+    size_t m_soundsRead = 0;
+    int m_listed = 0;
     std::vector<std::unique_ptr<ChurnPeer>> m_peers;
     size_t m_shown = 0;
 };
@@ -305,6 +316,9 @@ class ChurnTest : public testing::Test {
 TEST_F(ChurnTest, PeersComingAndGoingLoseNoMessageAndLeaveTheListRight) {
     LoopGapMeter gaps;
     RunPeers(ChurnTime());
+    // The gap while the peers came and went; the checks below read every
+    // window's transcript between turns of the loop.
+    const std::chrono::milliseconds longestGap = gaps.Longest();
 
     std::vector<CString> open = OpenAddresses();
     std::sort(open.begin(), open.end());
@@ -327,7 +341,7 @@ TEST_F(ChurnTest, PeersComingAndGoingLoseNoMessageAndLeaveTheListRight) {
                           "ended with the " +
                           std::to_string(open.size()) +
                           " connections still open; longest event-loop gap " +
-                          std::to_string(gaps.Longest().count()) + " ms");
+                          std::to_string(longestGap.count()) + " ms");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -145,6 +147,40 @@ TEST_F(EditLimitTest, CutsInsertedTextAtACharacterBoundary) {
         EXPECT_EQ(m_edit->text(), QString::fromUtf8(c.after)) << c.name;
         EXPECT_EQ(m_edit->cursorPosition(), c.cursorAfter) << c.name;
     }
+}
+
+// A one-line box shows a pasted line break as a space, and that is what it
+// gives the program; a box that was never given a limit does so too.
+TEST_F(EditLimitTest, PastedLineBreaksBecomeOneSpaceEach) {
+    struct PasteCase {
+        const char* name;
+        const char* pasted;
+        const char* shown;
+    };
+    const PasteCase cases[] = {
+        {"LineFeed", "paragraph\nsecond line", "paragraph second line"},
+        {"CarriageReturnLineFeed", "one\r\ntwo\r\n", "one two "},
+        {"CarriageReturn", "one\rtwo", "one two"},
+        {"TwoBreaks", "one\n\ntwo", "one  two"},
+        {"UnicodeSeparators", "a\u2028b\u2029c\u0085d", "a b c d"},
+    };
+    Open(4095);
+    for (const PasteCase& c : cases) {
+        m_edit->clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        m_edit->paste();
+        EXPECT_EQ(m_edit->text(), QString::fromUtf8(c.shown)) << c.name;
+        EXPECT_EQ(m_edit->cursorPosition(), m_edit->text().size()) << c.name;
+        EXPECT_TRUE(m_dialog->UpdateData(TRUE)) << c.name;
+        EXPECT_EQ(m_dialog->m_strText, CString(c.shown)) << c.name;
+    }
+
+    RecordingDialog unlimited;
+    ASSERT_TRUE(unlimited.CreateIndirect(TestTemplate()));
+    auto* edit = qobject_cast<QLineEdit*>(unlimited.GetDlgItem(kTestEdit)->GetSafeHwnd());
+    QGuiApplication::clipboard()->setText("paragraph\nsecond line");
+    edit->paste();
+    EXPECT_EQ(edit->text(), "paragraph second line");
 }
 
 TEST_F(EditLimitTest, TextSetByTheProgramIsHeldToTheLimitToo) {

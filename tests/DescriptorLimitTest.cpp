@@ -22,13 +22,13 @@ namespace {
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 
-constexpr int kPeers = 40;
+constexpr int kCrowd = 40;
 constexpr int kDescriptorsLeft = 8;
-constexpr const char* kInstanceAddress = "127.0.0.2";
+constexpr const char* kLimitedInstance = "127.0.0.2";
 
 int StartConnect(int peer, int port) {
     fcntl(peer, F_SETFL, O_NONBLOCK);
-    sockaddr_in instance = IPv4Address(kInstanceAddress, port);
+    sockaddr_in instance = IPv4Address(kLimitedInstance, port);
     return connect(peer, reinterpret_cast<sockaddr*>(&instance), sizeof instance);
 }
 
@@ -42,14 +42,14 @@ class DescriptorLimitTest : public testing::Test {
     int m_port;
     Recorder m_recorder;
     SettingsDirectory m_settings;
-    Instance m_instance{kInstanceAddress};
+    Instance m_instance{kLimitedInstance};
 };
 
 TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndServedOnceOthersGo) {
     // The peers' sockets are made first, so that the limit holds for the
     // program alone.
     std::vector<int> peers;
-    for (int i = 0; i < kPeers; ++i) peers.push_back(socket(AF_INET, SOCK_STREAM, 0));
+    for (int i = 0; i < kCrowd; ++i) peers.push_back(socket(AF_INET, SOCK_STREAM, 0));
     std::chrono::milliseconds busy{};
     size_t listedAtTheLimit = 0;
     {
@@ -63,7 +63,7 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
         EXPECT_TRUE(RunEventsUntil([&] { return Listed() == 0; }));
     }
     EXPECT_GT(listedAtTheLimit, 0u);
-    EXPECT_LT(listedAtTheLimit, static_cast<size_t>(kPeers));
+    EXPECT_LT(listedAtTheLimit, static_cast<size_t>(kCrowd));
     EXPECT_LT(busy, 1s) << "the program spins while it cannot accept";
 
     std::vector<int> returning;
@@ -82,7 +82,7 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
 
     ReportReliability(
         "Fault",
-        std::to_string(kPeers) + " peers connect while the program has " +
+        std::to_string(kCrowd) + " peers connect while the program has " +
             std::to_string(kDescriptorsLeft) + " file descriptors left",
         std::to_string(listedAtTheLimit) + " listed, the rest not taken; " +
             std::to_string(busy.count()) + " ms of processor time in those 2 s (no busy loop); " +

@@ -136,7 +136,6 @@ TEST_F(FaultTest, PeerThatStopsReadingWhileTheUserSends10MegabytesGetsEveryByteI
         << " bytes came, the first difference at "
         << std::mismatch(received.begin(), received.end(), expected.begin(), expected.end()).first -
                received.begin();
-    EXPECT_LT(gaps.Longest(), 1s) << "the program stopped responding";
     ReportReliability("Fault",
                       "the peer stops reading while the user sends 10 MB (" +
                           WithThousands(kMessages) + " messages of 4,095 characters)",

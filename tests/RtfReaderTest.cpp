@@ -20,8 +20,8 @@ namespace {
 
 constexpr RtfColour kRed{255, 0, 0};
 constexpr RtfColour kBlue{0, 0, 255};
-const std::string kPrologue = R"({\rtf\ansi\deff{\fonttbl{\f0\fromanTimes New Roman;}})"
-                              R"({\colortbl\red255\green0\blue0;\red0\green0\blue255;})";
+const std::string kReaderPrologue = R"({\rtf\ansi\deff{\fonttbl{\f0\fromanTimes New Roman;}})"
+                                    R"({\colortbl\red255\green0\blue0;\red0\green0\blue255;})";
 
 using Paragraphs = std::vector<std::vector<RtfRun>>;
 
@@ -49,16 +49,18 @@ struct ReaderCase {
 
 const std::vector<ReaderCase> kCases = {
     {"own entry",
-     kPrologue + R"(\par{\f0\cf1\b alpha says:}\par{\f0\cf1 hi})",
+     kReaderPrologue + R"(\par{\f0\cf1\b alpha says:}\par{\f0\cf1 hi})",
      {{}, {Coloured("alpha says:", true, kBlue)}, {Coloured("hi", false, kBlue)}}},
     {"peer entry",
-     kPrologue + R"(\par{\f0\cf0\b 192.168.1.20 says:}\par{\f0\cf0 })",
+     kReaderPrologue + R"(\par{\f0\cf0\b 192.168.1.20 says:}\par{\f0\cf0 })",
      {{}, {Coloured("192.168.1.20 says:", true, kRed)}, {}}},
     {"text outside any format", R"({\rtf hello})", {{Plain("hello")}}},
     {"escapes", R"({\rtf a\{b\}\\c})", {{Plain(R"(a{b}\c)")}}},
     {"bold ends with its group", R"({\rtf{\b a}b})", {{Bold("a"), Plain("b")}}},
     {"b0 ends bold", R"({\rtf\b a\b0 b})", {{Bold("a"), Plain("b")}}},
-    {"plain resets", kPrologue + R"(\cf1\b a\plain b)", {{Coloured("a", true, kBlue), Plain("b")}}},
+    {"plain resets",
+     kReaderPrologue + R"(\cf1\b a\plain b)",
+     {{Coloured("a", true, kBlue), Plain("b")}}},
     {"par starts paragraphs", R"({\rtf a\par b\par})", {{Plain("a")}, {Plain("b")}, {}}},
     {"unknown words with parameters and one delimiting blank",
      R"({\rtf\foo12 one \bar-3 two\baz three\qux  four})",
@@ -99,7 +101,7 @@ TEST(RtfReaderTest, ReadsTextColourAndWeight) {
 // Every prefix of an entry, as a cut-off insertion would give, reads without
 // failing and yields valid UTF-8.
 TEST(RtfReaderTest, CutOffEntriesReadSafely) {
-    const std::string entry = kPrologue +
+    const std::string entry = kReaderPrologue +
                               "\\par{\\f0\\cf0\\b h\\{\\} says:}\\par{\\f0\\cf0 "
                               "\xE2\x82\xAC \\\\ \xC3\xA9}";
     for (size_t length = 0; length <= entry.size(); ++length) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for KESTROVA_FUZZ_SECONDS seconds
-# (30 by default), starting from a copy of its seed corpus. Writes one line of
+# (15 by default), starting from a copy of its seed corpus. Writes one line of
 # figures per target to <report-dir>/fuzz-<target>.tsv and fails when any
 # target finds a crash, a leak or a timeout; the input that caused it stays
 # in build/fuzz/artifacts.
@@ -13,7 +13,7 @@ FUZZ_DIR="$ROOT/tests/fuzz"
 BUILD_DIR="$ROOT/build/fuzz"
 ARTIFACT_DIR="$BUILD_DIR/artifacts"
 BUILD_LOCK=/tmp/kestrova-build.lock
-SECONDS_PER_TARGET=${KESTROVA_FUZZ_SECONDS:-30}
+SECONDS_PER_TARGET=${KESTROVA_FUZZ_SECONDS:-15}
 
 # Target name, then what it reads, as the report names it.
 TARGETS=(

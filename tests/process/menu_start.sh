@@ -120,10 +120,18 @@ check_handwritten_settings() {
     stop_kestrova
 }
 
+# True when a client inside the namespace can reach the display; it does so
+# through the display's socket file, not the abstract socket of this namespace.
+display_reachable_in_namespace() {
+    ip netns exec "$NAMESPACE" xwininfo -root >/dev/null 2>&1
+}
+
 check_preconditions
 install_kestrova
 add_namespace "$NAMESPACE"
 start_display
+wait_until 60 display_reachable_in_namespace ||
+    fail "the display $DISPLAY cannot be reached from the namespace: $(ls -l /tmp/.X11-unix)"
 check_missing_settings_without_address
 add_address
 check_first_and_second_start
