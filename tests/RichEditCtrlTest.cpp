@@ -159,8 +159,6 @@ TEST_F(RichEditCtrlTest, FormattingRectangleIsTheVisibleAreaLessTheMargins) {
     EXPECT_LE(QFontMetrics(View().font()).lineSpacing(), 14);
 }
 
-}  // namespace
-
 // Each message paragraph takes its direction from its first strong character:
 // Latin reads left to right, Arabic and Hebrew right to left, and a Hebrew
 // message that quotes a Latin word stays right to left.
@@ -181,3 +179,5 @@ TEST_F(RichEditCtrlTest, ParagraphsTakeTheirDirectionFromTheirText) {
         EXPECT_EQ(last.textDirection(), c.direction) << c.text;
     }
 }
+
+}  // namespace
