@@ -30,6 +30,15 @@ void SetFrameRect(QWidget* window, const QRect& frame, const QSize& decorations)
     window->move(frame.topLeft());
 }
 
+// The window's own decorations where the platform knows them before the first
+// show; where they come only with the window manager's frame, its owner's,
+// when it has some, stand for them.
+QSize ExpectedDecorations(const QWidget* window, const QWidget* owner) {
+    const QSize own = Decorations(window);
+    if (!own.isNull() || owner == nullptr || !owner->isVisible()) return own;
+    return Decorations(owner);
+}
+
 }  // namespace
 
 QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
@@ -42,11 +51,14 @@ QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
                  size.height());
 }
 
-// Before the first show the window has no frame of its own: its owner's
-// decorations, when it has some, stand for them.
+// The frame, not the client area, is centred and kept within the area: the
+// window manager places the frame where the window is moved to. The native
+// window is made first, so that a platform that draws the frame itself has
+// told its size.
 void PlaceWindow(QWidget* window, const QWidget* owner) {
+    window->winId();
     const bool overOwner = owner != nullptr && owner->isVisible();
-    const QSize decorations = overOwner ? Decorations(owner) : QSize();
+    const QSize decorations = ExpectedDecorations(window, owner);
     const QRect area = AvailableArea(overOwner ? owner->frameGeometry().center()
                                                : AvailableArea(QPoint()).center());
     if (area.isEmpty()) return;
