@@ -5,7 +5,6 @@
 
 #include "platform/DialogBuilder.h"
 #include "platform/DialogWindow.h"
-#include "platform/WindowPlacement.h"
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
@@ -66,8 +65,10 @@ void CDialog::SettleLayout(const QWidget* ownerWidget) {
     MINMAXINFO info;
     OnGetMinMaxInfo(&info);
     m_hWnd->setMinimumSize(info.minTrackWidth, info.minTrackHeight);
-    if (auto* window = qobject_cast<DialogWindow*>(m_hWnd)) window->ReportInitialSize();
-    PlaceWindow(m_hWnd, ownerWidget);
+    auto* window = qobject_cast<DialogWindow*>(m_hWnd);
+    if (window == nullptr) return;
+    window->ReportInitialSize();
+    window->Place(ownerWidget);
 }
 
 void CDialog::FocusFirstTabStop(const DialogTemplate& dialogTemplate) {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <utility>
@@ -83,14 +84,30 @@ void DialogWindow::resizeEvent(QResizeEvent* event) {
     ReportSize();
 }
 
-// The first move after the window manager has framed the window is where the
-// frame is known: a window that then reaches past the screen's available
-// area is brought back into it. Later moves are the user's.
+void DialogWindow::Place(const QWidget* owner) {
+    m_framePendingCentre = PlaceWindow(this, owner);
+}
+
+// The show event comes before the toolkit has put the window where it was
+// moved to: the frame is looked at once the show has ended.
+void DialogWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, &DialogWindow::PlaceOnceFramed);
+}
+
 void DialogWindow::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (!m_bFramePending || !isVisible() || frameGeometry() == geometry()) return;
-    m_bFramePending = false;
-    KeepWithinScreen(this);
+    PlaceOnceFramed();
+}
+
+// The frame is known after the show where the platform draws it, else at the
+// first move after the window manager has framed the window: the window is
+// then centred again with it and kept within the screen's available area.
+// Later moves are the user's.
+void DialogWindow::PlaceOnceFramed() {
+    if (!m_framePendingCentre || !isVisible() || frameGeometry() == geometry()) return;
+    const QPoint centre = *std::exchange(m_framePendingCentre, std::nullopt);
+    PlaceFramedWindow(this, centre);
 }
 
 // Owned windows hide while their owner is minimised and come back with it.

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <optional>
 
 #include "platform/Afx.h"
 
@@ -32,6 +34,9 @@ class DialogWindow : public QDialog {
     // Reports the current size to OnSize even when it has not changed, so
     // that the dialog's own layout holds from the first show.
     void ReportInitialSize();
+    // Centres the window over its shown owner, else on the screen, within
+    // the screen's available area; again once the window manager has framed it.
+    void Place(const QWidget* owner);
     // A command from a control or a key, as the dialog's OnCommand gets it.
     void Command(UINT nID, UINT nCode);
 
@@ -40,6 +45,7 @@ class DialogWindow : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -53,6 +59,7 @@ class DialogWindow : public QDialog {
     void PressEnter();
     QPushButton* DefaultButton() const;
     void ReportSize();
+    void PlaceOnceFramed();
     void HideOwnedWindows();
     void ShowOwnedWindows();
 
@@ -60,6 +67,7 @@ class DialogWindow : public QDialog {
     SizeReport m_lastReport{SIZE_RESTORED, QSize()};
     QList<QPointer<DialogWindow>> m_hiddenOwned;
     bool m_bKeepOwnedShown = false;
-    // Until the window manager has framed the window, its frame is a guess.
-    bool m_bFramePending = true;
+    // Until the window manager has framed the window, its frame is a guess:
+    // the point it was centred on.
+    std::optional<QPoint> m_framePendingCentre;
 };

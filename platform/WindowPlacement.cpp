@@ -30,15 +30,6 @@ void SetFrameRect(QWidget* window, const QRect& frame, const QSize& decorations)
     window->move(frame.topLeft());
 }
 
-// The window's own decorations where the platform knows them before the first
-// show; where they come only with the window manager's frame, its owner's,
-// when it has some, stand for them.
-QSize ExpectedDecorations(const QWidget* window, const QWidget* owner) {
-    const QSize own = Decorations(window);
-    if (!own.isNull() || owner == nullptr || !owner->isVisible()) return own;
-    return Decorations(owner);
-}
-
 }  // namespace
 
 QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
@@ -51,27 +42,29 @@ QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
                  size.height());
 }
 
-// The frame, not the client area, is centred and kept within the area: the
-// window manager places the frame where the window is moved to. The native
-// window is made first, so that a platform that draws the frame itself has
-// told its size.
-void PlaceWindow(QWidget* window, const QWidget* owner) {
-    window->winId();
+// Before the first show the window has no frame of its own: its owner's
+// decorations, when it has some, stand for them.
+QPoint PlaceWindow(QWidget* window, const QWidget* owner) {
     const bool overOwner = owner != nullptr && owner->isVisible();
-    const QSize decorations = ExpectedDecorations(window, owner);
+    const QSize decorations = overOwner ? Decorations(owner) : QSize();
     const QRect area = AvailableArea(overOwner ? owner->frameGeometry().center()
                                                : AvailableArea(QPoint()).center());
-    if (area.isEmpty()) return;
+    if (area.isEmpty()) return QPoint();
     const QPoint centre = overOwner ? owner->frameGeometry().center() : area.center();
     QRect frame(QPoint(), window->size() + decorations);
     frame.moveCenter(centre);
     SetFrameRect(window, FitWithin(frame, area, decorations, window->minimumSize()), decorations);
+    return centre;
 }
 
-void KeepWithinScreen(QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const QRect area = AvailableArea(frame.center());
-    if (area.isEmpty() || area.contains(frame)) return;
+// The frame's size was a guess until now: the window is centred again on the
+// same point with the frame it has.
+void PlaceFramedWindow(QWidget* window, const QPoint& centre) {
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(centre);
+    const QRect area = AvailableArea(centre);
+    if (area.isEmpty()) return;
     const QSize decorations = Decorations(window);
-    SetFrameRect(window, FitWithin(frame, area, decorations, window->minimumSize()), decorations);
+    const QRect placed = FitWithin(frame, area, decorations, window->minimumSize());
+    if (placed != window->frameGeometry()) SetFrameRect(window, placed, decorations);
 }

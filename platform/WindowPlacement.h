@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 
 class QWidget;
@@ -12,9 +13,9 @@ QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
 
 // Places a window that is about to be shown: centred over its owner when the
 // owner is shown, else on the screen, and within the available area of that
-// screen (made smaller if it must be).
-void PlaceWindow(QWidget* window, const QWidget* owner);
+// screen (made smaller if it must be). Returns the point it is centred on.
+QPoint PlaceWindow(QWidget* window, const QWidget* owner);
 
-// Moves (and if it must, shrinks) a shown window so that it lies with its
-// frame within the available area of the screen it is on.
-void KeepWithinScreen(QWidget* window);
+// Once the window manager has framed the window: centres the frame on the
+// point again and keeps it within the available area of that screen.
+void PlaceFramedWindow(QWidget* window, const QPoint& centre);

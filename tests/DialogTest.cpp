@@ -172,8 +172,13 @@ TEST(ModelessDialogTest, BuildsTheTemplateWithTypedControlsCentredAndFocused) {
 
     const DialogUnits units = DialogUnits::OfFont(QApplication::font());
     EXPECT_EQ(window->size(), QSize(units.ToPixelsX(200), units.ToPixelsY(250)));
+    // Centred once the window has its frame, whose size the platform tells
+    // only when the window is shown.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return (window->geometry().center() - screen.center()).manhattanLength() <= 2;
+    })) << "centred at "
+        << window->geometry().center().x() << "," << window->geometry().center().y();
 
     CString text;
     dialog.GetWindowText(text);
