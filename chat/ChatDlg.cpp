@@ -56,14 +56,19 @@ constexpr int kMinRowHeight = 22;
 
 }  // namespace
 
+// The Send button's size, as its font made it; empty before the controls exist.
+CRect CChatDlg::SendRect() const {
+    CRect rect;
+    if (const CWnd* send = GetDlgItem(IDC_SEND)) send->GetClientRect(rect);
+    return rect;
+}
+
 int CChatDlg::SendWidth() const {
-    const CWnd* send = GetDlgItem(IDC_SEND);
-    return send == nullptr ? 0 : send->GetSafeHwnd()->width();
+    return SendRect().Width();
 }
 
 int CChatDlg::RowHeight() const {
-    const CWnd* send = GetDlgItem(IDC_SEND);
-    return send == nullptr ? kMinRowHeight : std::max(kMinRowHeight, send->GetSafeHwnd()->height());
+    return std::max(kMinRowHeight, SendRect().Height());
 }
 
 // The layout works in client pixels once the window has been sized; below

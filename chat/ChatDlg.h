@@ -33,7 +33,7 @@ class CChatDlg : public CDialog {
     void DoDataExchange(CDataExchange* pDX) override;
 
   private:
-    // The Send button's size, as its font made it.
+    CRect SendRect() const;
     int SendWidth() const;
     int RowHeight() const;
 

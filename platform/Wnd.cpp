@@ -126,6 +126,10 @@ BOOL CWnd::IsWindowVisible() const {
     return m_hWnd != nullptr && m_hWnd->isVisible();
 }
 
+void CWnd::GetClientRect(CRect& rect) const {
+    rect = m_hWnd == nullptr ? CRect{} : CRect{0, 0, m_hWnd->width(), m_hWnd->height()};
+}
+
 BOOL CWnd::IsIconic() const {
     return m_hWnd != nullptr && m_hWnd->isMinimized();
 }

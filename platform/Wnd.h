@@ -30,6 +30,9 @@ class CWnd {
     // Asks for the user's attention (the taskbar marks the window) until the
     // window is activated; nothing when it is active or bInvert is FALSE.
     BOOL FlashWindow(BOOL bInvert);
+    // The client area: 0, 0 and the window's width and height; empty before
+    // creation.
+    void GetClientRect(CRect& rect) const;
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
