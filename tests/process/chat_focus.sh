@@ -13,14 +13,15 @@ port=$(free_port)
 dir=$(new_work_dir_scanning_nothing run "$port")
 start_kestrova "$dir"
 wait_until 60 listening_on "$port" || fail "the program does not listen: $(cat "$dir/stderr")"
-wait_until 60 has_client_window Kestrova || fail "the contact window did not appear"
-contacts=$(client_window Kestrova)
+wait_until 60 has_named_window Kestrova || fail "the contact window did not appear"
+contacts=$(named_window Kestrova)
 
-# The peer that never writes connects first, so it is the first line of the list.
+# The peer that never writes is taken first, so it is the first line of the list.
 start_peer silent 127.0.0.4 "$port"
+wait_until 20 accepted "$port" 127.0.0.4 || fail "the program did not take the first connection"
 start_peer first 127.0.0.2 "$port"
 start_peer second 127.0.0.3 "$port"
-wait_until 20 window_hidden "$contacts" || fail "the contact window did not hide into the tray"
+wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
 
 peer_send first "hello from the first peer"
 wait_until 30 has_client_window 127.0.0.2 || fail "no chat window opened for the first peer"

@@ -14,7 +14,7 @@ start_peer early 127.0.0.2 "$port"
 peer_send early "before the hiding"
 wait_until 30 has_client_window 127.0.0.2 || fail "no chat window opened for the first message"
 early=$(client_window 127.0.0.2)
-contacts=$(client_window Kestrova) || fail "no contact window"
+contacts=$(named_window Kestrova) || fail "no contact window"
 is_iconic "$contacts" && echo "note: the first chat window opened only after the hiding (a slow start)"
 
 wait_until 20 is_iconic "$contacts" || fail "the contact window was not minimised in the tray's place"

@@ -89,7 +89,7 @@ start_display() {
 try_display() {
     local number="$1" number_file="$SCRATCH/display-number" pid
     rm -f "$number_file"
-    Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 "${SCREEN_SIZE:-1280x1024}x24" \
+    Xvfb ":$number" -displayfd 3 -nolisten tcp -noreset -screen 0 "${SCREEN_SIZE:-1280x1024}x24" \
         3>"$number_file" 2>"$SCRATCH/xvfb.log" &
     pid=$!
     if wait_until 30 display_settled "$number_file" "$pid" && [[ -s "$number_file" ]] &&
@@ -253,23 +253,63 @@ install_kestrova() {
 }
 
 # Starts openbox, a window manager that frames, places, focuses and iconifies
-# windows as desktops do, and waits until it manages the screen.
+# windows as desktops do, and waits until it manages the screen. From then on
+# every change of its list of managed windows is kept in $SCRATCH/clients, so
+# that a window that was shown and hidden again between two looks is known.
 start_window_manager() {
     openbox --sm-disable >"$SCRATCH/openbox.log" 2>&1 &
     BACKGROUND_PIDS+=($!)
     wait_until 20 window_manager_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
+    stdbuf -oL xprop -root -spy _NET_CLIENT_LIST >"$SCRATCH/clients" 2>&1 &
+    BACKGROUND_PIDS+=($!)
+    wait_until 10 test -s "$SCRATCH/clients" || fail "the window list cannot be followed"
+}
+
+# True once the window $1 has been managed by the window manager (shown) and
+# is no longer (hidden since).
+shown_then_hidden() {
+    awk -F '[ ,]+' -v id="$(printf '0x%x' "$1")" '
+        { listed = 0; for (i = 1; i <= NF; i++) if ($i == id) listed = 1 }
+        listed { seen = 1 } !listed && seen { gone = 1 } END { exit !gone }' "$SCRATCH/clients"
 }
 
 window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# Prints the ids of the top-level windows titled exactly $1, shown or not.
+# xdotool matches names without regard to case, and the tray icon's window is
+# named "kestrova": each name is compared again, exactly.
+named_windows() {
+    local id pattern
+    pattern="^$(sed 's/[.]/[.]/g' <<<"$1")\$"
+    for id in $(xdotool search --name "$pattern" 2>/dev/null); do
+        if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$1" ]]; then
+            echo "$id"
+        fi
+    done
+}
+
+# Prints the id of the window titled exactly $1, whether it is shown or not.
+named_window() {
+    named_windows "$1" | head -n 1 | grep .
+}
+
+has_named_window() {
+    named_window "$1" >/dev/null
+}
+
 # Prints the id of the visible client window titled exactly $1 (under a window
 # manager, whose frames are the top-level windows).
 client_window() {
-    local pattern
-    pattern="^$(sed 's/[.]/[.]/g' <<<"$1")\$"
-    xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 | grep .
+    local id
+    for id in $(named_windows "$1"); do
+        if is_viewable "$id"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
 }
 
 has_client_window() {
@@ -330,6 +370,14 @@ start_peer() {
     nc -N -s "$2" 127.0.0.1 "$3" <"$fifo" >"$SCRATCH/$1.received" &
     BACKGROUND_PIDS+=($!)
     eval "exec {PEER_FD_$1}>\"\$fifo\""
+}
+
+# accepted PORT ADDRESS: true when the program has taken the connection from
+# ADDRESS: it is established and nothing waits in the listen queue. The
+# program lists connections in the order in which it takes them.
+accepted() {
+    [[ -n "$(ss -tnH state established "( sport = :$1 and dst $2 )")" ]] &&
+        [[ "$(ss -ltnH "sport = :$1" | awk '{ print $2 }')" == 0 ]]
 }
 
 # peer_send NAME TEXT: sends TEXT and its terminating NUL, as one message.

@@ -33,16 +33,17 @@ for QT_SCALE_FACTOR in 1 2; do
     port=$(free_port)
     dir=$(new_work_dir_scanning_nothing "scale$QT_SCALE_FACTOR" "$port")
     start_kestrova "$dir"
-    wait_until 60 has_client_window Kestrova || fail "the contact window did not appear: $(cat "$dir/stderr")"
-    contacts=$(client_window Kestrova)
-    expect_inside "$contacts" "the contact window"
-    wait_until 20 window_hidden "$contacts" || fail "the contact window did not hide"
+    wait_until 60 has_named_window Kestrova || fail "the contact window did not appear: $(cat "$dir/stderr")"
+    contacts=$(named_window Kestrova)
+    wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
 
     open_chat hidden$QT_SCALE_FACTOR 127.0.0.2
     expect_inside "$CHAT" "a chat window opened while the contact window is hidden"
 
+    # The contact window comes back where it opened.
     click_icon 2
     wait_until 10 is_viewable "$contacts" || fail "the contact window did not come back"
+    expect_inside "$contacts" "the contact window"
     move_contacts -100 200
     open_chat left$QT_SCALE_FACTOR 127.0.0.3
     expect_inside "$CHAT" "a chat window opened beside the contact window at the left edge"
