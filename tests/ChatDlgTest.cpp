@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRect>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "chat/ChatDlg.h"
 #include "net/ClientSocket.h"
@@ -97,6 +100,60 @@ TEST_F(ChatDlgTest, LaysOutEveryControlInsideTheWindow) {
         EXPECT_GT(message.width(), 0);
         EXPECT_GT(transcript.height(), 0);
         EXPECT_LT(transcript.bottom(), message.top());
+    }
+}
+
+// Types each character as a key that carries it, as a keyboard of that
+// script does.
+void TypeText(QWidget* box, const QString& text) {
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, character, Qt::NoModifier);
+    }
+}
+
+// The columns of the box's picture that hold text.
+std::pair<int, int> InkColumns(QWidget* box) {
+    const QImage image = box->grab().toImage();
+    int left = image.width(), right = -1;
+    for (int y = 4; y < image.height() - 4; ++y) {
+        for (int x = 4; x < image.width() - 4; ++x) {
+            if (qGray(image.pixel(x, y)) >= 128) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return {left, right};
+}
+
+// While the user types, the box reads in the direction of its text's first
+// strong character: Latin from the left, Arabic and Hebrew (also quoting a
+// Latin word) from the right, with the end of the text, where the cursor
+// stands, on the left.
+TEST_F(ChatDlgTest, MessageBoxReadsInTheDirectionOfItsText) {
+    struct DirectionCase {
+        const char* text;
+        bool rightToLeft;
+    };
+    const DirectionCase cases[] = {
+        {"where are you?", false},
+        {"\xd8\xa3\xd9\x8a\xd9\x86 \xd8\xa3\xd9\x86\xd8\xaa\xd8\x9f", true},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d Kestrova?", true},
+    };
+    QWidget* box = m_chat->GetDlgItem(IDC_MESSAGE)->GetSafeHwnd();
+    for (const DirectionCase& c : cases) {
+        m_chat->GetDlgItem(IDC_MESSAGE)->SetWindowText("");
+        TypeText(box, QString::fromUtf8(c.text));
+        EXPECT_EQ(MessageBoxText(), c.text);
+        const auto [left, right] = InkColumns(box);
+        const int cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        ASSERT_LT(left, right) << c.text;
+        if (c.rightToLeft) {
+            EXPECT_GT(left, box->width() / 2) << c.text;
+            EXPECT_LE(cursor, left + 2) << c.text;
+        } else {
+            EXPECT_LT(right, box->width() / 2) << c.text;
+            EXPECT_GE(cursor, right - 2) << c.text;
+        }
     }
 }
 
