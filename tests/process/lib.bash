@@ -380,6 +380,12 @@ accepted() {
         [[ "$(ss -ltnH "sport = :$1" | awk '{ print $2 }')" == 0 ]]
 }
 
+# connection_gone PORT ADDRESS: true when the program holds no connection
+# from ADDRESS any longer, having closed its end.
+connection_gone() {
+    [[ -z "$(ss -tnH "( sport = :$1 and dst $2 )")" ]]
+}
+
 # peer_send NAME TEXT: sends TEXT and its terminating NUL, as one message.
 peer_send() {
     local fd_name="PEER_FD_$1"
