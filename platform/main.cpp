@@ -1,11 +1,13 @@
 #include <QApplication>
 
 #include "platform/AppName.h"
+#include "platform/SessionBus.h"
 #include "platform/WinApp.h"
 
 // The program's whole life runs inside InitInstance, which returns FALSE when
 // it is over: there is no message loop after it, only ExitInstance.
 int main(int argc, char** argv) {
+    AvoidSessionBusAutolaunch();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     CWinApp* app = AfxGetApp();

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# A whole run on a desktop without a sound device writes nothing on standard
-# error: start, a peer that connects, writes and leaves (all three sounds),
-# the way back from the tray and Escape. ALSA_CARD names a card that no
-# machine has, so the sound library finds no device here either.
+# A whole run on a desktop without a sound device and without a session bus
+# (a bare window manager: no bus address in the environment, none in the
+# runtime directory) writes nothing on standard error: start, a peer that
+# connects, writes and leaves (all three sounds), the way back from the tray
+# and Escape. ALSA_CARD names a card that no machine has, so the sound
+# library finds no device here either.
 source "$(dirname "$0")/lib.bash"
 
 export ALSA_CARD=kestrova-no-such-card
+unset DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR="$SCRATCH/bare-runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 start_display
 start_window_manager
 start_tray
@@ -31,3 +36,9 @@ wait_for_exit "$KESTROVA_PID"
 ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS"
 [[ ! -s "$dir/stderr" ]] || fail "the run wrote $(wc -l <"$dir/stderr") lines on standard error: $(head -n 5 "$dir/stderr")"
 echo "ok: a whole run without a sound device wrote nothing on standard error"
+
+# A bus started for the program (an autolaunch) leaves its address in the
+# home directory, under the machine's id and the display's number.
+bus_file="$HOME/.dbus/session-bus/$(cat /etc/machine-id 2>/dev/null || cat /var/lib/dbus/machine-id)-${DISPLAY#:}"
+[[ ! -e "$bus_file" ]] || fail "a session bus was started for the program: $bus_file"
+echo "ok: no session bus was started for the program"
