@@ -32,7 +32,7 @@ require_display() {
 
 main() {
     cd "$REPO_DIR"
-    require_display
+    require_display || return 1
     ensure_packages "${KESTROVA_BUILD_PACKAGES[@]}"
     build_release
     prepare_run_dir
