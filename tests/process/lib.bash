@@ -229,8 +229,13 @@ new_work_dir_scanning_nothing() {
 
 # start_kestrova DIR: starts the program in DIR with its output in DIR/stdout
 # and DIR/stderr, and sets KESTROVA_PID (the pid of its `timeout` guard, which
-# passes the exit status and signals through).
+# passes the exit status and signals through). What shown_then_hidden reads
+# of the window manager's record starts here.
 start_kestrova() {
+    CLIENTS_FROM=0
+    if [[ -f "$SCRATCH/clients" ]]; then
+        CLIENTS_FROM=$(wc -l <"$SCRATCH/clients")
+    fi
     (cd "$1" && exec timeout --kill-after=5 120 "$KESTROVA" >stdout 2>stderr) &
     KESTROVA_PID=$!
     BACKGROUND_PIDS+=("$KESTROVA_PID")
@@ -266,11 +271,12 @@ start_window_manager() {
 }
 
 # True once the window $1 has been managed by the window manager (shown) and
-# is no longer (hidden since).
+# is no longer (hidden since), since the program was last started: the X
+# server gives a later program the window ids of an earlier one.
 shown_then_hidden() {
-    awk -F '[ ,]+' -v id="$(printf '0x%x' "$1")" '
+    tail -n "+$((CLIENTS_FROM + 1))" "$SCRATCH/clients" | awk -F '[ ,]+' -v id="$(printf '0x%x' "$1")" '
         { listed = 0; for (i = 1; i <= NF; i++) if ($i == id) listed = 1 }
-        listed { seen = 1 } !listed && seen { gone = 1 } END { exit !gone }' "$SCRATCH/clients"
+        listed { seen = 1 } !listed && seen { gone = 1 } END { exit !gone }'
 }
 
 window_manager_running() {
