@@ -37,6 +37,8 @@ class DialogWindow : public QDialog {
     // Centres the window over its shown owner, else on the screen, within
     // the screen's available area; again once the window manager has framed it.
     void Place(const QWidget* owner);
+    // The window stays where it is moved to: it is not centred again.
+    void KeepPlace() { m_framePendingCentre.reset(); }
     // A command from a control or a key, as the dialog's OnCommand gets it.
     void Command(UINT nID, UINT nCode);
 

@@ -79,7 +79,11 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 BOOL CWnd::SetWindowPos(const CWnd* /*pWndInsertAfter*/, int x, int y, int cx, int cy,
                         UINT nFlags) {
     if (m_hWnd == nullptr) return FALSE;
-    if (!(nFlags & SWP_NOMOVE)) m_hWnd->move(x, y);
+    if (!(nFlags & SWP_NOMOVE)) {
+        // A window that the program places itself is not centred again later.
+        if (auto* window = qobject_cast<DialogWindow*>(m_hWnd)) window->KeepPlace();
+        m_hWnd->move(x, y);
+    }
     // The toolkit takes no negative sizes: such a control is shown empty.
     if (!(nFlags & SWP_NOSIZE)) m_hWnd->resize(std::max(cx, 0), std::max(cy, 0));
     if (!(nFlags & SWP_NOZORDER)) m_hWnd->raise();
