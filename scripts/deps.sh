@@ -14,7 +14,7 @@ KESTROVA_BUILD_PACKAGES=(
 # to hold a port and watch processes, and the validators of the install tree
 # (desktop entry, AppStream metadata, manual page).
 KESTROVA_TEST_PACKAGES=(
-    libgtest-dev xvfb xauth xdotool x11-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
+    libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
     desktop-file-utils appstream man-db groff-base
 )
