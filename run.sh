@@ -32,10 +32,10 @@ require_display() {
 
 main() {
     cd "$REPO_DIR"
+    require_display || return 1
     ensure_packages "${KESTROVA_BUILD_PACKAGES[@]}"
     build_release
     prepare_run_dir
-    require_display
     cd "$RUN_DIR"
     exec ../"$BUILD_DIR"/kestrova
 }

@@ -43,8 +43,38 @@ void CChatDlg::OnBnClickedSend() {
     UpdateData(FALSE);
 }
 
+namespace {
+
+// Client pixels: the margin around the controls, the gap between the
+// transcript and the bottom row, the gap between the message box and Send,
+// and the margin below the bottom row.
+constexpr int kMargin = 7;
+constexpr int kRowGap = 6;
+constexpr int kButtonGap = 8;
+constexpr int kBottomMargin = 8;
+constexpr int kMinRowHeight = 22;
+
+}  // namespace
+
+// The Send button's size, as its font made it; empty before the controls exist.
+CRect CChatDlg::SendRect() const {
+    CRect rect;
+    if (const CWnd* send = GetDlgItem(IDC_SEND)) send->GetClientRect(rect);
+    return rect;
+}
+
+int CChatDlg::SendWidth() const {
+    return SendRect().Width();
+}
+
+int CChatDlg::RowHeight() const {
+    return std::max(kMinRowHeight, SendRect().Height());
+}
+
 // The layout works in client pixels once the window has been sized; below
-// 70 by 50 the arithmetic keeps those minimums.
+// 70 by 50 the arithmetic keeps those minimums. Send keeps the size its
+// font gives it, at the right margin; the message box takes the rest of the
+// bottom row.
 void CChatDlg::OnSize(UINT nType, int cx, int cy) {
     if (nType != SIZE_RESTORED && nType != SIZE_MAXIMIZED) return;
     const int width = std::max(cx, 70);
@@ -52,10 +82,22 @@ void CChatDlg::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
     CWnd* transcript = GetDlgItem(IDC_TRANSCRIPT);
     if (transcript == nullptr) return;
-    transcript->SetWindowPos(nullptr, 7, 7, width - 14, height - 43, SWP_NOZORDER);
-    GetDlgItem(IDC_MESSAGE)->SetWindowPos(nullptr, 7, height - 30, width - 95, 22, SWP_NOZORDER);
-    GetDlgItem(IDC_SEND)->SetWindowPos(nullptr, width - 80, height - 30, 0, 0,
-                                       SWP_NOZORDER | SWP_NOSIZE);
+    const int row = RowHeight();
+    const int rowTop = height - kBottomMargin - row;
+    const int sendLeft = width - kMargin - SendWidth();
+    transcript->SetWindowPos(nullptr, kMargin, kMargin, width - 2 * kMargin,
+                             rowTop - kRowGap - kMargin, SWP_NOZORDER);
+    GetDlgItem(IDC_MESSAGE)
+        ->SetWindowPos(nullptr, kMargin, rowTop, sendLeft - kButtonGap - kMargin, row,
+                       SWP_NOZORDER);
+    GetDlgItem(IDC_SEND)->SetWindowPos(nullptr, sendLeft, rowTop, SendWidth(), row, SWP_NOZORDER);
+}
+
+// The message box at least as wide as Send, the transcript at least one
+// bottom row high.
+void CChatDlg::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+    lpMMI->minTrackWidth = std::max(70, 2 * kMargin + kButtonGap + 2 * SendWidth());
+    lpMMI->minTrackHeight = std::max(50, kMargin + kRowGap + kBottomMargin + 2 * RowHeight());
 }
 
 void CChatDlg::OnCancel() {

@@ -18,6 +18,7 @@ class CChatDlg : public CDialog {
 
     BOOL OnInitDialog() override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     void OnCancel() override;
     void OnBnClickedSend();
@@ -32,5 +33,9 @@ class CChatDlg : public CDialog {
     void DoDataExchange(CDataExchange* pDX) override;
 
   private:
+    CRect SendRect() const;
+    int SendWidth() const;
+    int RowHeight() const;
+
     CKestrovaDlg& m_contacts;
 };

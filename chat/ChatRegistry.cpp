@@ -36,7 +36,7 @@ bool CChatRegistry::AttachOpenChat(CClientSocket* connection) {
     return false;
 }
 
-void CChatRegistry::OpenChat(CClientSocket* connection) {
+void CChatRegistry::OpenChat(CClientSocket* connection, int nCmdShow) {
     if (AttachOpenChat(connection)) return;
     auto* dlg = new CChatDlg(m_contacts);
     if (!dlg->Create(IDD_CHAT, &m_contacts)) {
@@ -46,7 +46,7 @@ void CChatRegistry::OpenChat(CClientSocket* connection) {
     m_chats.push_back(dlg);
     Link(dlg, connection);
     dlg->SetWindowText(connection->PeerAddress());
-    dlg->ShowWindow(SW_SHOW);
+    dlg->ShowWindow(nCmdShow);
 }
 
 void CChatRegistry::RemoveChat(CChatDlg* dlg) {

@@ -18,8 +18,10 @@ class CChatRegistry {
     CChatRegistry& operator=(const CChatRegistry&) = delete;
 
     // Links the open window titled with the connection's peer address, or
-    // opens, titles and shows a new one. For a connection without a window.
-    void OpenChat(CClientSocket* connection);
+    // opens, titles and shows a new one with nCmdShow (SW_SHOW activates it,
+    // SW_SHOWNOACTIVATE leaves the keyboard where it is). For a connection
+    // without a window.
+    void OpenChat(CClientSocket* connection, int nCmdShow);
     // Re-links the first open window titled with the connection's peer
     // address to it; false when there is none.
     bool AttachOpenChat(CClientSocket* connection);

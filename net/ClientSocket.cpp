@@ -67,10 +67,12 @@ void CClientSocket::OnSend(int /*nErrorCode*/) {
 }
 
 // Every message becomes one entry; one read scrolls and plays the message
-// sound once, however many messages it completed.
+// sound once, however many messages it completed. A window that a message
+// opens does not take the keyboard from the one the user types in; a window
+// that is not active asks for the user's attention.
 void CClientSocket::ShowMessages(const std::vector<CString>& messages) {
     if (messages.empty()) return;
-    if (m_pChatDlg == nullptr) m_contacts.OpenChat(this);
+    if (m_pChatDlg == nullptr) m_contacts.OpenChat(this, SW_SHOWNOACTIVATE);
     if (m_pChatDlg == nullptr) return;
     const CString peerAddress = PeerAddress();
     CRichEditCtrl& transcript = m_pChatDlg->Transcript();
@@ -78,6 +80,7 @@ void CClientSocket::ShowMessages(const std::vector<CString>& messages) {
         InsertEntry(transcript, peerAddress, kPeerColour, messages[i]);
     }
     ShowIncoming(transcript, peerAddress, messages.back());
+    m_pChatDlg->FlashWindow(TRUE);
 }
 
 void CClientSocket::OnClose(int /*nErrorCode*/) {

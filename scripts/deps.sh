@@ -3,7 +3,8 @@
 
 # What it takes to build and run Kestrova.
 KESTROVA_BUILD_PACKAGES=(
-    cmake g++ ninja-build pkg-config qt6-base-dev libcanberra-dev sound-theme-freedesktop
+    cmake g++ ninja-build pkg-config qt6-base-dev libcanberra-dev libasound2-dev
+    sound-theme-freedesktop
     iproute2
 )
 
@@ -13,7 +14,7 @@ KESTROVA_BUILD_PACKAGES=(
 # to hold a port and watch processes, and the validators of the install tree
 # (desktop entry, AppStream metadata, manual page).
 KESTROVA_TEST_PACKAGES=(
-    libgtest-dev xvfb xauth xdotool x11-utils trayer dbus-x11 clang libclang-rt-14-dev
+    libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
     desktop-file-utils appstream man-db groff-base
 )

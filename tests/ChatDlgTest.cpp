@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRect>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "chat/ChatDlg.h"
 #include "net/ClientSocket.h"
@@ -73,31 +76,94 @@ TEST_F(ChatDlgTest, BoxIsClearedAfterTheOwnEntryHasBeenAppended) {
     EXPECT_EQ(MessageBoxText(), "");
 }
 
-TEST_F(ChatDlgTest, LaysOutControlsInClientPixels) {
-    struct LayoutCase {
-        int cx, cy;
-        QRect transcript;
-        QRect message;
-        QPoint send;
+// Every control lies inside the client area with 7 pixels on the left, top
+// and right; Send keeps the width its font gives it at the right margin, and
+// the message box takes the rest of the bottom row, 8 pixels above the
+// bottom edge. From the smallest size the window takes to a large one.
+TEST_F(ChatDlgTest, LaysOutEveryControlInsideTheWindow) {
+    const QSize minimum = m_chat->GetSafeHwnd()->minimumSize();
+    const int sendWidth = Geometry(IDC_SEND).width();
+    for (const QSize size : {minimum, QSize(500, 220), QSize(1600, 1000)}) {
+        m_chat->OnSize(SIZE_RESTORED, size.width(), size.height());
+        const QRect client(QPoint(7, 7), size - QSize(14, 15));
+        const QRect transcript = Geometry(IDC_TRANSCRIPT);
+        const QRect message = Geometry(IDC_MESSAGE);
+        const QRect send = Geometry(IDC_SEND);
+        EXPECT_TRUE(client.contains(transcript)) << size.width() << "x" << size.height();
+        EXPECT_TRUE(client.contains(message)) << size.width() << "x" << size.height();
+        EXPECT_TRUE(client.contains(send)) << size.width() << "x" << size.height();
+        EXPECT_EQ(send.width(), sendWidth);
+        EXPECT_EQ(send.right(), size.width() - 8);
+        EXPECT_EQ(send.bottom(), size.height() - 9);
+        EXPECT_EQ(message.top(), send.top());
+        EXPECT_EQ(message.right() + 9, send.left());
+        EXPECT_GT(message.width(), 0);
+        EXPECT_GT(transcript.height(), 0);
+        EXPECT_LT(transcript.bottom(), message.top());
+    }
+}
+
+// Types each character as a key that carries it, as a keyboard of that
+// script does.
+void TypeText(QWidget* box, const QString& text) {
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, character, Qt::NoModifier);
+    }
+}
+
+// The columns of the box's picture that hold text.
+std::pair<int, int> InkColumns(QWidget* box) {
+    const QImage image = box->grab().toImage();
+    int left = image.width(), right = -1;
+    for (int y = 4; y < image.height() - 4; ++y) {
+        for (int x = 4; x < image.width() - 4; ++x) {
+            if (qGray(image.pixel(x, y)) >= 128) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return {left, right};
+}
+
+// While the user types, the box reads in the direction of its text's first
+// strong character: Latin from the left, Arabic and Hebrew (also quoting a
+// Latin word) from the right, with the end of the text, where the cursor
+// stands, on the left.
+TEST_F(ChatDlgTest, MessageBoxReadsInTheDirectionOfItsText) {
+    struct DirectionCase {
+        const char* text;
+        bool rightToLeft;
     };
-    // Sizes the toolkit cannot take (below zero) are shown as zero.
-    const LayoutCase cases[] = {
-        {500, 220, QRect(7, 7, 486, 177), QRect(7, 190, 405, 22), QPoint(420, 190)},
-        {40, 30, QRect(7, 7, 56, 7), QRect(7, 20, 0, 22), QPoint(-10, 20)},
+    const DirectionCase cases[] = {
+        {"where are you?", false},
+        {"\xd8\xa3\xd9\x8a\xd9\x86 \xd8\xa3\xd9\x86\xd8\xaa\xd8\x9f", true},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d Kestrova?", true},
     };
-    for (const LayoutCase& c : cases) {
-        m_chat->OnSize(SIZE_RESTORED, c.cx, c.cy);
-        EXPECT_EQ(Geometry(IDC_TRANSCRIPT), c.transcript) << c.cx << "x" << c.cy;
-        EXPECT_EQ(Geometry(IDC_MESSAGE), c.message) << c.cx << "x" << c.cy;
-        EXPECT_EQ(Geometry(IDC_SEND).topLeft(), c.send) << c.cx << "x" << c.cy;
+    QWidget* box = m_chat->GetDlgItem(IDC_MESSAGE)->GetSafeHwnd();
+    for (const DirectionCase& c : cases) {
+        m_chat->GetDlgItem(IDC_MESSAGE)->SetWindowText("");
+        TypeText(box, QString::fromUtf8(c.text));
+        EXPECT_EQ(MessageBoxText(), c.text);
+        const auto [left, right] = InkColumns(box);
+        const int cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        ASSERT_LT(left, right) << c.text;
+        if (c.rightToLeft) {
+            EXPECT_GT(left, box->width() / 2) << c.text;
+            EXPECT_LE(cursor, left + 2) << c.text;
+        } else {
+            EXPECT_LT(right, box->width() / 2) << c.text;
+            EXPECT_GE(cursor, right - 2) << c.text;
+        }
     }
 }
 
 TEST_F(ChatDlgTest, MinimisingMovesNothing) {
     m_chat->OnSize(SIZE_RESTORED, 500, 220);
+    const QRect transcript = Geometry(IDC_TRANSCRIPT);
+    const QRect send = Geometry(IDC_SEND);
     m_chat->OnSize(SIZE_MINIMIZED, 0, 0);
-    EXPECT_EQ(Geometry(IDC_TRANSCRIPT), QRect(7, 7, 486, 177));
-    EXPECT_EQ(Geometry(IDC_SEND).topLeft(), QPoint(420, 190));
+    EXPECT_EQ(Geometry(IDC_TRANSCRIPT), transcript);
+    EXPECT_EQ(Geometry(IDC_SEND), send);
 }
 
 enum class CloseBy { EscapeKey, CloseBox };

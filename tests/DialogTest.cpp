@@ -172,8 +172,13 @@ TEST(ModelessDialogTest, BuildsTheTemplateWithTypedControlsCentredAndFocused) {
 
     const DialogUnits units = DialogUnits::OfFont(QApplication::font());
     EXPECT_EQ(window->size(), QSize(units.ToPixelsX(200), units.ToPixelsY(250)));
+    // Centred once the window has its frame, whose size the platform tells
+    // only when the window is shown.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return (window->geometry().center() - screen.center()).manhattanLength() <= 2;
+    })) << "centred at "
+        << window->geometry().center().x() << "," << window->geometry().center().y();
 
     CString text;
     dialog.GetWindowText(text);
@@ -221,8 +226,13 @@ TEST(ModelessDialogTest, ShowsHidesMinimisesRestoresAndEnables) {
 TEST(ModelessDialogTest, ReportsSizeChangesAndMinimisingOnce) {
     RecordingDialog dialog;
     ASSERT_TRUE(dialog.Create(IDD_CONTACTS));
+    const QSize initial = dialog.GetSafeHwnd()->size();
+    const std::vector<SizeCall> atCreate = {{SIZE_RESTORED, initial.width(), initial.height()}};
+    EXPECT_EQ(dialog.sizes, atCreate) << "the layout is made once, before the first show";
+    ASSERT_TRUE(RunEventsUntil([&] { return dialog.GetSafeHwnd()->windowHandle()->isExposed(); }));
     RunEventsFor(milliseconds(50));
-    EXPECT_TRUE(dialog.sizes.empty()) << "showing at the template's size is no change";
+    EXPECT_EQ(dialog.sizes, atCreate) << "showing at the template's size is no change";
+    dialog.sizes.clear();
 
     // Each step lets the window system's own notice of the change arrive
     // before the next one, as a user's steps would.

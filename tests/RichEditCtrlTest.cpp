@@ -160,4 +160,25 @@ TEST_F(RichEditCtrlTest, FormattingRectangleIsTheVisibleAreaLessTheMargins) {
     EXPECT_LE(QFontMetrics(View().font()).lineSpacing(), 14);
 }
 
+// Each message paragraph takes its direction from its first strong character:
+// Latin reads left to right, Arabic and Hebrew right to left, and a Hebrew
+// message that quotes a Latin word stays right to left.
+TEST_F(RichEditCtrlTest, ParagraphsTakeTheirDirectionFromTheirText) {
+    struct DirectionCase {
+        const char* text;
+        Qt::LayoutDirection direction;
+    };
+    const DirectionCase cases[] = {
+        {"where are you?", Qt::LeftToRight},
+        {"\xd8\xa3\xd9\x8a\xd9\x86 \xd8\xa3\xd9\x86\xd8\xaa\xd8\x9f", Qt::RightToLeft},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d Kestrova?", Qt::RightToLeft},
+    };
+    for (const DirectionCase& c : cases) {
+        Append(kPrologue + R"(\par{\f0\cf0\b 10.0.0.5 says:}\par{\f0\cf0 )" + c.text + "}");
+        const QTextBlock last = Document().lastBlock();
+        EXPECT_EQ(last.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(last.textDirection(), c.direction) << c.text;
+    }
+}
+
 }  // namespace

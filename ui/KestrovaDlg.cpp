@@ -98,6 +98,13 @@ void CKestrovaDlg::OnSize(UINT nType, int cx, int cy) {
         ->SetWindowPos(nullptr, 20, 30, width - 40, height - 50, SWP_NOZORDER);
 }
 
+// The smallest size the layout takes: the group box and the list box inside
+// the window, the list box one pixel each way.
+void CKestrovaDlg::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+    lpMMI->minTrackWidth = 41;
+    lpMMI->minTrackHeight = 51;
+}
+
 LRESULT CKestrovaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TRAYNOTIFY) return OnTrayNotify(wParam, lParam);
     return CDialog::WindowProc(message, wParam, lParam);

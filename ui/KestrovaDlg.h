@@ -23,6 +23,7 @@ class CKestrovaDlg : public CDialog, public IContactHub {
     BOOL OnInitDialog() override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
     void OnDestroy() override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -31,7 +32,9 @@ class CKestrovaDlg : public CDialog, public IContactHub {
 
     void AddClient(CClientSocket* connection) override { m_clients.AddClient(connection); }
     void RemoveClient(CClientSocket* connection) override { m_clients.RemoveClient(connection); }
-    void OpenChat(CClientSocket* connection) override { m_chats.OpenChat(connection); }
+    void OpenChat(CClientSocket* connection, int nCmdShow = SW_SHOW) override {
+        m_chats.OpenChat(connection, nCmdShow);
+    }
     void RemoveChat(CChatDlg* dlg) { m_chats.RemoveChat(dlg); }
 
     const CContactRegistry& Contacts() const { return m_clients; }

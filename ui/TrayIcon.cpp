@@ -8,7 +8,7 @@ void CTrayIcon::Add(UINT uCallbackMessage, HICON hIcon) {
 
 void CTrayIcon::GoToTray() {
     m_icon.Show();
-    m_window.ShowWindow(CNotifyIcon::IsTrayAvailable() ? SW_HIDE : SW_MINIMIZE);
+    m_window.ShowWindow(CNotifyIcon::IsTrayAvailable() ? SW_HIDE : SW_SHOWMINNOACTIVE);
 }
 
 void CTrayIcon::ComeBack() {

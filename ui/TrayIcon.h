@@ -7,7 +7,7 @@ class CWnd;
 // The contact window's icon in the notification area: visible exactly while
 // the window is away. Where the desktop has no notification area the window
 // goes to the taskbar minimised instead of hidden, so the user always has a
-// way back to it.
+// way back to it; its chat windows stay shown, as they do when it hides.
 class CTrayIcon {
   public:
     explicit CTrayIcon(CWnd& window) : m_window(window) {}

@@ -49,10 +49,27 @@ BOOL CDialog::CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParent
     BuildDialogWindow(*this, dialogTemplate, ownerWidget);
     if (m_pModalLoop != nullptr && ownerWidget != nullptr) {
         m_hWnd->setWindowModality(Qt::WindowModal);
+    } else if (auto* window = qobject_cast<DialogWindow*>(m_hWnd);
+               window != nullptr && ownerWidget != nullptr) {
+        window->StandAlone();
     }
-    if (OnInitDialog() && IsWindow()) FocusFirstTabStop(dialogTemplate);
+    const BOOL focusFirstTabStop = OnInitDialog();
+    if (IsWindow()) SettleLayout(ownerWidget);
+    if (focusFirstTabStop && IsWindow()) FocusFirstTabStop(dialogTemplate);
     if (IsWindow() && (dialogTemplate.style & WS_VISIBLE)) ShowWindow(SW_SHOW);
     return IsWindow();
+}
+
+// The dialog's own layout and smallest size hold from the first show, and the
+// window opens within the screen.
+void CDialog::SettleLayout(const QWidget* ownerWidget) {
+    MINMAXINFO info;
+    OnGetMinMaxInfo(&info);
+    m_hWnd->setMinimumSize(info.minTrackWidth, info.minTrackHeight);
+    auto* window = qobject_cast<DialogWindow*>(m_hWnd);
+    if (window == nullptr) return;
+    window->ReportInitialSize();
+    window->Place(ownerWidget);
 }
 
 void CDialog::FocusFirstTabStop(const DialogTemplate& dialogTemplate) {

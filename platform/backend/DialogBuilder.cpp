@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <memory>
 #include <vector>
 
@@ -98,17 +97,6 @@ void PlaceControl(QWidget* widget, const ControlTemplate& item, const DialogUnit
     if (!(item.style & WS_VISIBLE)) widget->hide();
 }
 
-// Centred over a visible owner, else on the screen.
-void Centre(QWidget* window, const QWidget* owner) {
-    QRect area;
-    if (owner != nullptr && owner->isVisible()) {
-        area = owner->frameGeometry();
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-}
-
 }  // namespace
 
 void BuildDialogWindow(CDialog& dialog, const DialogTemplate& dialogTemplate, QWidget* owner) {
@@ -118,7 +106,6 @@ void BuildDialogWindow(CDialog& dialog, const DialogTemplate& dialogTemplate, QW
     const QSize clientSize(units.ToPixelsX(dialogTemplate.cx), units.ToPixelsY(dialogTemplate.cy));
     window->SetInitialClientSize(clientSize);
     if (!(dialogTemplate.style & WS_THICKFRAME)) window->setFixedSize(clientSize);
-    Centre(window, owner);
     WndInternals::Attach(dialog, window);
     // The first control of the template lies on top, as it does in the window system.
     for (const ControlTemplate& item : dialogTemplate.controls) {

@@ -3,11 +3,14 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <utility>
 
 #include "platform/Dialog.h"
 #include "platform/backend/HandlerScope.h"
+#include "platform/backend/WindowPlacement.h"
 
 DialogWindow::DialogWindow(CDialog& dialog, QWidget* owner, Qt::WindowFlags flags)
     : QDialog(owner, flags), m_pDialog(&dialog) {}
@@ -15,6 +18,22 @@ DialogWindow::DialogWindow(CDialog& dialog, QWidget* owner, Qt::WindowFlags flag
 void DialogWindow::SetInitialClientSize(const QSize& size) {
     resize(size);
     m_lastReport = SizeReport{SIZE_RESTORED, size};
+}
+
+void DialogWindow::StandAlone() {
+    winId();
+    if (QWindow* window = windowHandle()) window->setTransientParent(nullptr);
+}
+
+void DialogWindow::MinimizeKeepingOwnedShown() {
+    m_bKeepOwnedShown = true;
+    setWindowState(windowState() | Qt::WindowMinimized);
+    m_bKeepOwnedShown = false;
+}
+
+void DialogWindow::ReportInitialSize() {
+    m_lastReport = SizeReport{SIZE_RESTORED, QSize()};
+    ReportSize();
 }
 
 void DialogWindow::Command(UINT nID, UINT nCode) {
@@ -65,13 +84,39 @@ void DialogWindow::resizeEvent(QResizeEvent* event) {
     ReportSize();
 }
 
+void DialogWindow::Place(const QWidget* owner) {
+    m_framePendingCentre = PlaceWindow(this, owner);
+}
+
+// The show event comes before the toolkit has put the window where it was
+// moved to: the frame is looked at once the show has ended.
+void DialogWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, &DialogWindow::PlaceOnceFramed);
+}
+
+void DialogWindow::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    PlaceOnceFramed();
+}
+
+// The frame is known after the show where the platform draws it, else at the
+// first move after the window manager has framed the window: the window is
+// then centred again with it and kept within the screen's available area.
+// Later moves are the user's.
+void DialogWindow::PlaceOnceFramed() {
+    if (!m_framePendingCentre || !isVisible() || frameGeometry() == geometry()) return;
+    const QPoint centre = *std::exchange(m_framePendingCentre, std::nullopt);
+    PlaceFramedWindow(this, centre);
+}
+
 // Owned windows hide while their owner is minimised and come back with it.
 void DialogWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange) return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     const bool wasMinimized = change->oldState().testFlag(Qt::WindowMinimized);
-    if (!wasMinimized && isMinimized()) HideOwnedWindows();
+    if (!wasMinimized && isMinimized() && !m_bKeepOwnedShown) HideOwnedWindows();
     if (wasMinimized && !isMinimized()) ShowOwnedWindows();
     ReportSize();
 }

@@ -60,10 +60,10 @@ void CRichEditCtrl::CreateView(QWidget* parent, int nID) {
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setLineWrapMode(QTextEdit::WidgetWidth);
     view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Paragraphs run left to right, as in the rich edit control; the layout
-    // then need not scan each new paragraph for its direction.
+    // Each paragraph takes its direction from its first strong character, so
+    // that Arabic or Hebrew reads right to left.
     QTextOption option = view->document()->defaultTextOption();
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
     view->document()->setDefaultTextOption(option);
     WndInternals::Attach(*this, view, nID);
     m_countedWidth.reset();

@@ -1,5 +1,6 @@
 #include "platform/backend/Sound.h"
 
+#include <alsa/asoundlib.h>
 #include <canberra.h>
 #include <unistd.h>
 
@@ -15,10 +16,17 @@ std::function<void(const CString&)>& SoundHook() {
     return hook;
 }
 
+// The sound library's backends print their own diagnostics on standard error,
+// a line for every step that finds no sound device. A sound that cannot be
+// played is not reported, so they are dropped.
+void IgnoreSoundLibraryMessage(const char* /*file*/, int /*line*/, const char* /*function*/,
+                               int /*error*/, const char* /*format*/, ...) {}
+
 // One connection to the sound service for the whole process, opened on the
 // first sound; null when there is no service.
 ca_context* SoundContext() {
     static ca_context* context = [] {
+        snd_lib_error_set_handler(IgnoreSoundLibraryMessage);
         ca_context* created = nullptr;
         return ca_context_create(&created) == CA_SUCCESS ? created : nullptr;
     }();

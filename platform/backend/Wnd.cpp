@@ -1,6 +1,7 @@
 #include "platform/Wnd.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -21,6 +22,29 @@ void Activate(QWidget* widget) {
     if (!widget->isWindow()) return;
     widget->raise();
     widget->activateWindow();
+}
+
+// The toolkit reads the attribute only when it creates the native window, and
+// the window's property when it maps it: both are set for this show alone, so
+// that a later plain show activates again.
+void ShowWithoutActivating(QWidget* widget) {
+    const bool was = widget->testAttribute(Qt::WA_ShowWithoutActivating);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    QWindow* window = widget->windowHandle();
+    if (window != nullptr) window->setProperty("_q_showWithoutActivating", true);
+    widget->show();
+    widget->setAttribute(Qt::WA_ShowWithoutActivating, was);
+    if (window != nullptr) window->setProperty("_q_showWithoutActivating", {});
+}
+
+void Minimize(QWidget* widget, bool keepOwnedShown) {
+    auto* window = qobject_cast<DialogWindow*>(widget);
+    if (window != nullptr && keepOwnedShown) {
+        window->MinimizeKeepingOwnedShown();
+    } else {
+        widget->setWindowState(widget->windowState() | Qt::WindowMinimized);
+    }
+    widget->show();
 }
 
 // Back from minimised to the normal or maximised state it had before; a
@@ -55,7 +79,11 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 BOOL CWnd::SetWindowPos(const CWnd* /*pWndInsertAfter*/, int x, int y, int cx, int cy,
                         UINT nFlags) {
     if (m_hWnd == nullptr) return FALSE;
-    if (!(nFlags & SWP_NOMOVE)) m_hWnd->move(x, y);
+    if (!(nFlags & SWP_NOMOVE)) {
+        // A window that the program places itself is not centred again later.
+        if (auto* window = qobject_cast<DialogWindow*>(m_hWnd)) window->KeepPlace();
+        m_hWnd->move(x, y);
+    }
     // The toolkit takes no negative sizes: such a control is shown empty.
     if (!(nFlags & SWP_NOSIZE)) m_hWnd->resize(std::max(cx, 0), std::max(cy, 0));
     if (!(nFlags & SWP_NOZORDER)) m_hWnd->raise();
@@ -70,8 +98,11 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
             m_hWnd->hide();
             break;
         case SW_MINIMIZE:
-            m_hWnd->setWindowState(m_hWnd->windowState() | Qt::WindowMinimized);
-            m_hWnd->show();
+        case SW_SHOWMINNOACTIVE:
+            Minimize(m_hWnd, nCmdShow == SW_SHOWMINNOACTIVE);
+            break;
+        case SW_SHOWNOACTIVATE:
+            ShowWithoutActivating(m_hWnd);
             break;
         case SW_RESTORE:
             Restore(m_hWnd);
@@ -84,8 +115,23 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     return wasVisible;
 }
 
+// The window system's attention state (on X11 the window manager's
+// demands-attention state) is cleared by the toolkit when the window is
+// activated.
+BOOL CWnd::FlashWindow(BOOL bInvert) {
+    if (m_hWnd == nullptr || !m_hWnd->isWindow() || m_hWnd->isActiveWindow()) return FALSE;
+    QWindow* window = m_hWnd->windowHandle();
+    if (window == nullptr || !bInvert) return FALSE;
+    window->alert(0);
+    return TRUE;
+}
+
 BOOL CWnd::IsWindowVisible() const {
     return m_hWnd != nullptr && m_hWnd->isVisible();
+}
+
+void CWnd::GetClientRect(CRect& rect) const {
+    rect = m_hWnd == nullptr ? CRect{} : CRect{0, 0, m_hWnd->width(), m_hWnd->height()};
 }
 
 BOOL CWnd::IsIconic() const {
@@ -150,6 +196,8 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CWnd::OnSize(UINT /*nType*/, int /*cx*/, int /*cy*/) {}
+
+void CWnd::OnGetMinMaxInfo(MINMAXINFO* /*lpMMI*/) {}
 
 void CWnd::OnTimer(UINT_PTR /*nIDEvent*/) {}
 

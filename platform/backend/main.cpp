@@ -2,10 +2,12 @@
 
 #include "platform/WinApp.h"
 #include "platform/backend/AppName.h"
+#include "platform/backend/SessionBus.h"
 
 // The program's whole life runs inside InitInstance, which returns FALSE when
 // it is over: there is no message loop after it, only ExitInstance.
 int main(int argc, char** argv) {
+    AvoidSessionBusAutolaunch();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     CWinApp* app = AfxGetApp();

@@ -71,7 +71,8 @@ process_gone() {
     [[ ! -e "/proc/$1" ]] || [[ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" == Z ]]
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY. The number is
+# Starts Xvfb on a free display number (a screen of SCREEN_SIZE, 1280x1024
+# when that is unset) and exports DISPLAY. The number is
 # picked at random and tried, so that runs beside each other (whose servers
 # start on low numbers) do not meet; a server that cannot take the number, or
 # that clients cannot reach, is ended and another number tried.
@@ -88,7 +89,7 @@ start_display() {
 try_display() {
     local number="$1" number_file="$SCRATCH/display-number" pid
     rm -f "$number_file"
-    Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+    Xvfb ":$number" -displayfd 3 -nolisten tcp -noreset -screen 0 "${SCREEN_SIZE:-1280x1024}x24" \
         3>"$number_file" 2>"$SCRATCH/xvfb.log" &
     pid=$!
     if wait_until 30 display_settled "$number_file" "$pid" && [[ -s "$number_file" ]] &&
@@ -117,7 +118,7 @@ start_tray() {
 
 # Prints the id of the tray host's panel window.
 tray_panel() {
-    xwininfo -root -children | awk '$2 == "\"panel\":" && /"trayer"/ { print $1; found = 1 }
+    xwininfo -root -tree | awk '$2 == "\"panel\":" && /"trayer"/ { print $1; found = 1 }
                                     END { exit !found }'
 }
 
@@ -132,6 +133,24 @@ tray_has_icon() {
 
 is_viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+window_hidden() {
+    ! is_viewable "$1"
+}
+
+# True when the command fails.
+not() {
+    ! "$@"
+}
+
+# click_icon COUNT: clicks the middle of the tray icon with the real pointer.
+click_icon() {
+    local icon x y width height
+    icon=$(xwininfo -id "$(tray_panel)" -tree | awk '$2 == "\"kestrova\":" { print $1; exit }')
+    [[ -n "$icon" ]] || fail "no tray icon to click"
+    read -r x y width height < <(window_geometry "$icon")
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) click --repeat "$1" --delay 80 1
 }
 
 # Prints the ids of the viewable top-level windows named exactly $1 (the
@@ -210,11 +229,25 @@ new_work_dir_scanning_nothing() {
 
 # start_kestrova DIR: starts the program in DIR with its output in DIR/stdout
 # and DIR/stderr, and sets KESTROVA_PID (the pid of its `timeout` guard, which
-# passes the exit status and signals through).
+# passes the exit status and signals through). What shown_then_hidden reads
+# of the window manager's record starts here.
 start_kestrova() {
+    CLIENTS_FROM=0
+    if [[ -f "$SCRATCH/clients" ]]; then
+        CLIENTS_FROM=$(wc -l <"$SCRATCH/clients")
+    fi
     (cd "$1" && exec timeout --kill-after=5 120 "$KESTROVA" >stdout 2>stderr) &
     KESTROVA_PID=$!
     BACKGROUND_PIDS+=("$KESTROVA_PID")
+}
+
+# start_listening_kestrova: starts the program on a free port in a new working
+# directory that scans nothing, sets port and dir, and waits until it listens.
+start_listening_kestrova() {
+    port=$(free_port)
+    dir=$(new_work_dir_scanning_nothing run "$port")
+    start_kestrova "$dir"
+    wait_until 60 listening_on "$port" || fail "the program does not listen: $(cat "$dir/stderr")"
 }
 
 # Waits for a started program to end and sets EXIT_STATUS to its exit status.
@@ -231,4 +264,150 @@ install_kestrova() {
     PREFIX="$SCRATCH/prefix"
     cmake --install "$(dirname "$KESTROVA")" --prefix "$PREFIX" >"$SCRATCH/install.log" 2>&1 ||
         fail "cmake --install failed: $(cat "$SCRATCH/install.log")"
+}
+
+# Starts openbox, a window manager that frames, places, focuses and iconifies
+# windows as desktops do, and waits until it manages the screen. From then on
+# every change of its list of managed windows is kept in $SCRATCH/clients, so
+# that a window that was shown and hidden again between two looks is known.
+start_window_manager() {
+    openbox --sm-disable >"$SCRATCH/openbox.log" 2>&1 &
+    BACKGROUND_PIDS+=($!)
+    wait_until 20 window_manager_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
+    stdbuf -oL xprop -root -spy _NET_CLIENT_LIST >"$SCRATCH/clients" 2>&1 &
+    BACKGROUND_PIDS+=($!)
+    wait_until 10 test -s "$SCRATCH/clients" || fail "the window list cannot be followed"
+}
+
+# True once the window $1 has been managed by the window manager (shown) and
+# is no longer (hidden since), since the program was last started: the X
+# server gives a later program the window ids of an earlier one.
+shown_then_hidden() {
+    tail -n "+$((CLIENTS_FROM + 1))" "$SCRATCH/clients" | awk -F '[ ,]+' -v id="$(printf '0x%x' "$1")" '
+        { listed = 0; for (i = 1; i <= NF; i++) if ($i == id) listed = 1 }
+        listed { seen = 1 } !listed && seen { gone = 1 } END { exit !gone }'
+}
+
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Prints the ids of the top-level windows titled exactly $1, shown or not.
+# xdotool matches names without regard to case, and the tray icon's window is
+# named "kestrova": each name is compared again, exactly.
+named_windows() {
+    local id pattern
+    pattern="^$(sed 's/[.]/[.]/g' <<<"$1")\$"
+    for id in $(xdotool search --name "$pattern" 2>/dev/null); do
+        if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$1" ]]; then
+            echo "$id"
+        fi
+    done
+}
+
+# Prints the id of the window titled exactly $1, whether it is shown or not.
+named_window() {
+    named_windows "$1" | head -n 1 | grep .
+}
+
+has_named_window() {
+    named_window "$1" >/dev/null
+}
+
+# Prints the id of the visible client window titled exactly $1 (under a window
+# manager, whose frames are the top-level windows).
+client_window() {
+    local id
+    for id in $(named_windows "$1"); do
+        if is_viewable "$id"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+has_client_window() {
+    client_window "$1" >/dev/null
+}
+
+active_window() {
+    xdotool getactivewindow 2>/dev/null
+}
+
+# True when the window $1 is the active one.
+is_active() {
+    [[ "$(active_window)" == "$1" ]]
+}
+
+# Prints the window's _NET_WM_STATE atoms.
+net_wm_state() {
+    xprop -id "$1" _NET_WM_STATE 2>/dev/null
+}
+
+demands_attention() {
+    net_wm_state "$1" | grep -q _NET_WM_STATE_DEMANDS_ATTENTION
+}
+
+is_iconic() {
+    xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'
+}
+
+# Prints "x y width height" of the window with its frame, in root coordinates.
+frame_geometry() {
+    local x y width height left right top bottom
+    read -r x y width height < <(window_geometry "$1")
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
+        awk -F'= ' '{ gsub(",", ""); print $2 } END { if (!NR) print "0 0 0 0" }')
+    echo "$((x - ${left:-0})) $((y - ${top:-0})) $((width + ${left:-0} + ${right:-0})) $((height + ${top:-0} + ${bottom:-0}))"
+}
+
+# Prints "x y width height" of the screen's work area, as the window manager
+# keeps it free of panels.
+work_area() {
+    xprop -root _NET_WORKAREA | awk -F'= ' '{ gsub(",", ""); split($2, a, " "); print a[1], a[2], a[3], a[4] }'
+}
+
+# True when the window with its frame lies within the work area.
+inside_work_area() {
+    local x y width height ax ay aw ah
+    read -r x y width height < <(frame_geometry "$1")
+    read -r ax ay aw ah < <(work_area)
+    ((x >= ax && y >= ay && x + width <= ax + aw && y + height <= ay + ah))
+}
+
+# start_peer NAME ADDRESS PORT: a scripted peer, a plain socket from ADDRESS
+# (127.0.0.x) to the program's port. What it receives goes to
+# $SCRATCH/NAME.received; peer_send writes to it.
+start_peer() {
+    local fifo="$SCRATCH/$1.fifo"
+    mkfifo "$fifo"
+    nc -N -s "$2" 127.0.0.1 "$3" <"$fifo" >"$SCRATCH/$1.received" &
+    BACKGROUND_PIDS+=($!)
+    eval "exec {PEER_FD_$1}>\"\$fifo\""
+}
+
+# accepted PORT ADDRESS: true when the program has taken the connection from
+# ADDRESS: it is established and nothing waits in the listen queue. The
+# program lists connections in the order in which it takes them.
+accepted() {
+    [[ -n "$(ss -tnH state established "( sport = :$1 and dst $2 )")" ]] &&
+        [[ "$(ss -ltnH "sport = :$1" | awk '{ print $2 }')" == 0 ]]
+}
+
+# connection_gone PORT ADDRESS: true when the program holds no connection
+# from ADDRESS any longer, having closed its end.
+connection_gone() {
+    [[ -z "$(ss -tnH "( sport = :$1 and dst $2 )")" ]]
+}
+
+# peer_send NAME TEXT: sends TEXT and its terminating NUL, as one message.
+peer_send() {
+    local fd_name="PEER_FD_$1"
+    printf '%s\0' "$2" >&"${!fd_name}"
+}
+
+# peer_received NAME: prints what the peer has received, NULs as "|".
+peer_received() {
+    tr '\0' '|' <"$SCRATCH/$1.received"
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# run.sh writes a settings file for the machine's own /24 when there is none.
+# run.sh writes a settings file for the machine's own /24 when there is none,
+# and stops before it installs or builds anything when there is no display.
 # Checked on its functions alone, with the address list given: the program is
 # not built or started here.
 set -euo pipefail
@@ -49,3 +50,16 @@ fi
 [[ ! -e "$SETTINGS" ]] || fail "a settings file was written for a machine without an address"
 grep -q "no IPv4 network address" "$scratch/said" || fail "run.sh did not say why it wrote nothing"
 echo "ok: no settings without an address"
+
+ensure_packages() {
+    echo "packages" >>"$scratch/steps"
+}
+build_release() {
+    echo "build" >>"$scratch/steps"
+}
+if (DISPLAY='' WAYLAND_DISPLAY='' main) 2>"$scratch/said"; then
+    fail "run.sh went on without a display"
+fi
+[[ ! -e "$scratch/steps" ]] || fail "run.sh without a display still did: $(cat "$scratch/steps")"
+grep -q "No display" "$scratch/said" || fail "run.sh did not say that it needs a display: $(cat "$scratch/said")"
+echo "ok: no install or build without a display"

@@ -8,10 +8,6 @@
 # the whole run leaked nothing).
 source "$(dirname "$0")/lib.bash"
 
-window_hidden() {
-    ! is_viewable "$1"
-}
-
 tray_lacks_icon() {
     ! tray_has_icon kestrova
 }
@@ -22,14 +18,6 @@ centred() {
     read -r x y width height < <(window_geometry "$1")
     read -r screen_width screen_height < <(screen_size)
     (((2 * x + width - screen_width) ** 2 <= 16 && (2 * y + height - screen_height) ** 2 <= 16))
-}
-
-# click_icon COUNT: clicks the middle of the tray icon with the real pointer.
-click_icon() {
-    local icon x y width height
-    icon=$(xwininfo -id "$(tray_panel)" -tree | awk '$2 == "\"kestrova\":" { print $1; exit }')
-    read -r x y width height < <(window_geometry "$icon")
-    xdotool mousemove $((x + width / 2)) $((y + height / 2)) click --repeat "$1" --delay 80 1
 }
 
 start_display

@@ -1,22 +1,25 @@
-// Makes the README's pictures: three instances on loopback, one of them
-// showing its contacts and a conversation. Run under an X display by
-// tests/screenshots/make-screenshots.sh.
+// Makes the README's pictures: three instances on loopback; the first one's
+// contact window is away in the tray while it talks with the other two in
+// two chat windows. Run on a virtual X display with a window manager and a
+// tray host by tests/screenshots/make-screenshots.sh.
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chat/ChatDlg.h"
-#include "platform/NotifyIcon.h"
 #include "platform/WinApp.h"
 #include "res/Resources.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
+#include "ui/KestrovaDlg.h"
 
 namespace {
 
@@ -43,6 +46,13 @@ void AwaitText(CChatDlg*& chat, Instance& instance, const CString& title, const 
     });
 }
 
+// Double-clicks the peer's contact line of the address.
+void OpenChatWith(Instance& instance, const CString& address) {
+    const std::vector<CString> lines = instance.ContactLines();
+    const auto line = std::find(lines.begin(), lines.end(), address);
+    if (line != lines.end()) instance.DoubleClickLine(static_cast<int>(line - lines.begin()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,33 +67,51 @@ int main(int argc, char** argv) {
     app.SetAppName("kestrova");
     AfxSetResources(KestrovaResources());
     Recorder quiet;
-    CNotifyIcon::SetTrayAvailableForTesting(true);
     SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n");
 
     auto a = StartAndScan("127.0.0.2");
     auto b = StartAndScan("127.0.0.3");
     auto c = StartAndScan("127.0.0.4");
-    RunEventsUntil([&] { return a->ContactLines().size() == 2; });
-    a->Dlg().SendMessage(WM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
-    a->Dlg().SetWindowPos(nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RunEventsUntil([&] { return a->ContactLines().size() == 2 && IsAway(a->Dlg()); });
+    // The peers stand for other machines: their icons are not on this desktop.
+    b->Dlg().Tray().Remove();
+    c->Dlg().Tray().Remove();
 
-    a->DoubleClickLine(0);
-    CChatDlg* chatInA = a->ChatTitled("127.0.0.3");
-    CChatDlg* chatInB = nullptr;
-    chatInA->SetWindowPos(nullptr, 380, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    const char* lines[][2] = {
-        {"Hi! Are you coming to the {design} review at 3?", "Yes - I'll bring the sketches."},
-        {"Great. Room 2.14, the one with the good projector.",
-         "See you there. Shall I book the room for the follow-up on Friday as well, so that we "
-         "keep the same place?"},
+    struct Talk {
+        Instance& peer;
+        const char* address;
+        int left;
+        const char* lines[4];
     };
-    for (const auto& exchange : lines) {
-        Instance::TypeAndSend(*chatInA, exchange[0]);
-        AwaitText(chatInB, *b, "127.0.0.2", exchange[0]);
-        Instance::TypeAndSend(*chatInB, exchange[1]);
-        AwaitText(chatInA, *a, "127.0.0.3", exchange[1]);
+    const Talk talks[] = {
+        {*b,
+         "127.0.0.3",
+         20,
+         {"Hi! Are you coming to the {design} review at 3?", "Yes - I'll bring the sketches.",
+          "Great. Room 2.14, the one with the good projector.",
+          "See you there. Shall I book the room for the follow-up on Friday as well?"}},
+        {*c,
+         "127.0.0.4",
+         560,
+         {"Lunch after the review?", "Gladly, the place on the corner?",
+          "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7! \xd9\x83\xd9\x8a\xd9\x81 "
+          "\xd8\xad\xd8\xa7\xd9\x84\xd9\x83\xd8\x9f",
+          "Fine, thanks. See you at one."}},
+    };
+    CChatDlg* chatInA = nullptr;
+    for (const Talk& talk : talks) {
+        CChatDlg* chatInPeer = nullptr;
+        for (int i = 0; i < 4; i += 2) {
+            if (i == 0) OpenChatWith(talk.peer, "127.0.0.2");
+            if (chatInPeer == nullptr) chatInPeer = talk.peer.ChatTitled("127.0.0.2");
+            Instance::TypeAndSend(*chatInPeer, talk.lines[i]);
+            AwaitText(chatInA, *a, talk.address, talk.lines[i]);
+            Instance::TypeAndSend(*chatInA, talk.lines[i + 1]);
+            AwaitText(chatInPeer, talk.peer, "127.0.0.2", talk.lines[i + 1]);
+        }
+        chatInPeer->ShowWindow(SW_HIDE);
+        chatInA->SetWindowPos(nullptr, talk.left, 60, 520, 250, SWP_NOZORDER);
     }
-    chatInB->ShowWindow(SW_HIDE);
     RunEventsFor(std::chrono::milliseconds(500));
     const bool saved = Save(chatInA->GetSafeHwnd(), output + "/chat-window.png") &&
                        SaveScreen(output + "/conversation.png");

@@ -27,6 +27,12 @@ class CWinApp;
 struct HICON__;
 using HICON = HICON__*;
 
+// The smallest client size a window can be given.
+struct MINMAXINFO {
+    int minTrackWidth = 0;
+    int minTrackHeight = 0;
+};
+
 struct CRect {
     int left = 0;
     int top = 0;
@@ -43,8 +49,10 @@ inline constexpr int IDCANCEL = 2;
 
 // ShowWindow.
 inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
 inline constexpr int SW_RESTORE = 9;
 
 // OnSize types.

@@ -8,6 +8,8 @@
 // (DoModal, which owns a nested event loop until EndDialog) or modeless
 // (Create). Enter ends in OnOK or clicks the default button, Escape and the
 // close box end in OnCancel.
+class QWidget;
+
 class CDialog : public CWnd {
   public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
@@ -42,6 +44,7 @@ class CDialog : public CWnd {
     virtual void DoDataExchange(CDataExchange* pDX);
 
   private:
+    void SettleLayout(const QWidget* ownerWidget);
     void FocusFirstTabStop(const DialogTemplate& dialogTemplate);
     void EndModalLoop();
 

@@ -23,7 +23,16 @@ class CWnd {
     int GetDlgCtrlID() const { return m_nID; }
 
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    // SW_SHOW shows and activates; SW_SHOWNOACTIVATE shows and leaves the
+    // keyboard where it is; SW_MINIMIZE minimises and hides the owned windows
+    // with it; SW_SHOWMINNOACTIVE minimises and leaves the owned windows shown.
     BOOL ShowWindow(int nCmdShow);
+    // Asks for the user's attention (the taskbar marks the window) until the
+    // window is activated; nothing when it is active or bInvert is FALSE.
+    BOOL FlashWindow(BOOL bInvert);
+    // The client area: 0, 0 and the window's width and height; empty before
+    // creation.
+    void GetClientRect(CRect& rect) const;
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
@@ -50,6 +59,8 @@ class CWnd {
 
     // Handlers, called by the layer on the user-interface thread.
     virtual void OnSize(UINT nType, int cx, int cy);
+    // Asked once the controls exist: the smallest client size the layout takes.
+    virtual void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     virtual void OnTimer(UINT_PTR nIDEvent);
     virtual void OnDestroy();
     // A notification from control nID (BN_CLICKED, LBN_DBLCLK) or the
