@@ -292,6 +292,27 @@ window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# Without a window manager: every map and unmap of a top-level window from now
+# on is kept in $SCRATCH/maps, so that a window that was shown and hidden again
+# between two looks is known. A window of its own, mapped once, shows that the
+# record has begun.
+follow_top_level_maps() {
+    stdbuf -oL xev -root -event substructure >"$SCRATCH/maps" 2>&1 &
+    BACKGROUND_PIDS+=($!)
+    until grep -q '^MapNotify' "$SCRATCH/maps"; do
+        xmessage -timeout 1 "map record" >/dev/null 2>&1 || fail "xmessage could not start"
+    done
+}
+
+# True once the top-level window $1 has been mapped (shown) and unmapped
+# (hidden) again, as the record of follow_top_level_maps holds it.
+mapped_then_unmapped() {
+    awk -v RS= -v window="event [^,]*, window $(printf '0x%x' "$1")," '
+        $1 == "MapNotify" && $0 ~ window { mapped = 1 }
+        $1 == "UnmapNotify" && $0 ~ window && mapped { unmapped = 1 }
+        END { exit !unmapped }' "$SCRATCH/maps"
+}
+
 # Prints the ids of the top-level windows titled exactly $1, shown or not.
 # xdotool matches names without regard to case, and the tray icon's window is
 # named "kestrova": each name is compared again, exactly.
