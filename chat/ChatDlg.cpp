@@ -54,6 +54,11 @@ constexpr int kButtonGap = 8;
 constexpr int kBottomMargin = 8;
 constexpr int kMinRowHeight = 22;
 
+// The bottom row is as high as Send, and at least kMinRowHeight.
+int RowHeight(const CRect& send) {
+    return std::max(kMinRowHeight, send.Height());
+}
+
 }  // namespace
 
 // The Send button's size, as its font made it; empty before the controls exist.
@@ -61,14 +66,6 @@ CRect CChatDlg::SendRect() const {
     CRect rect;
     if (const CWnd* send = GetDlgItem(IDC_SEND)) send->GetClientRect(rect);
     return rect;
-}
-
-int CChatDlg::SendWidth() const {
-    return SendRect().Width();
-}
-
-int CChatDlg::RowHeight() const {
-    return std::max(kMinRowHeight, SendRect().Height());
 }
 
 // The layout works in client pixels once the window has been sized; below
@@ -82,22 +79,24 @@ void CChatDlg::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
     CWnd* transcript = GetDlgItem(IDC_TRANSCRIPT);
     if (transcript == nullptr) return;
-    const int row = RowHeight();
+    const CRect send = SendRect();
+    const int row = RowHeight(send);
     const int rowTop = height - kBottomMargin - row;
-    const int sendLeft = width - kMargin - SendWidth();
+    const int sendLeft = width - kMargin - send.Width();
     transcript->SetWindowPos(nullptr, kMargin, kMargin, width - 2 * kMargin,
                              rowTop - kRowGap - kMargin, SWP_NOZORDER);
     GetDlgItem(IDC_MESSAGE)
         ->SetWindowPos(nullptr, kMargin, rowTop, sendLeft - kButtonGap - kMargin, row,
                        SWP_NOZORDER);
-    GetDlgItem(IDC_SEND)->SetWindowPos(nullptr, sendLeft, rowTop, SendWidth(), row, SWP_NOZORDER);
+    GetDlgItem(IDC_SEND)->SetWindowPos(nullptr, sendLeft, rowTop, send.Width(), row, SWP_NOZORDER);
 }
 
 // The message box at least as wide as Send, the transcript at least one
 // bottom row high.
 void CChatDlg::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
-    lpMMI->minTrackWidth = std::max(70, 2 * kMargin + kButtonGap + 2 * SendWidth());
-    lpMMI->minTrackHeight = std::max(50, kMargin + kRowGap + kBottomMargin + 2 * RowHeight());
+    const CRect send = SendRect();
+    lpMMI->minTrackWidth = std::max(70, 2 * kMargin + kButtonGap + 2 * send.Width());
+    lpMMI->minTrackHeight = std::max(50, kMargin + kRowGap + kBottomMargin + 2 * RowHeight(send));
 }
 
 void CChatDlg::OnCancel() {

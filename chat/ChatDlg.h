@@ -34,8 +34,6 @@ class CChatDlg : public CDialog {
 
   private:
     CRect SendRect() const;
-    int SendWidth() const;
-    int RowHeight() const;
 
     CKestrovaDlg& m_contacts;
 };

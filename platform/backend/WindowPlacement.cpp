@@ -47,10 +47,10 @@ QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
 QPoint PlaceWindow(QWidget* window, const QWidget* owner) {
     const bool overOwner = owner != nullptr && owner->isVisible();
     const QSize decorations = overOwner ? Decorations(owner) : QSize();
-    const QRect area = AvailableArea(overOwner ? owner->frameGeometry().center()
-                                               : AvailableArea(QPoint()).center());
+    const QPoint centre =
+        overOwner ? owner->frameGeometry().center() : AvailableArea(QPoint()).center();
+    const QRect area = AvailableArea(centre);
     if (area.isEmpty()) return QPoint();
-    const QPoint centre = overOwner ? owner->frameGeometry().center() : area.center();
     QRect frame(QPoint(), window->size() + decorations);
     frame.moveCenter(centre);
     SetFrameRect(window, FitWithin(frame, area, decorations, window->minimumSize()), decorations);
