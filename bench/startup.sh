@@ -95,7 +95,7 @@ run_floor() {
 # run_trio RUN: three instances started together; appends the time until the
 # last of them listens to $SCRATCH/trio.
 run_trio() {
-    local started ports=() pids=() port dir instance slowest=0 listening=0
+    local started ports=() pids=() port dir instance slowest=0
     local -A listens=()
     started=$(now_ms)
     for instance in 1 2 3; do
@@ -106,12 +106,11 @@ run_trio() {
         BACKGROUND_PIDS+=($!)
         ports+=("$port")
     done
-    while ((listening < 3)); do
+    while ((${#listens[@]} < 3)); do
         (($(now_ms) - started < 30000)) || fail "trio: a port was not opened"
         for port in "${ports[@]}"; do
             if [[ -z "${listens[$port]:-}" ]] && listening_on "$port"; then
                 listens[$port]=1
-                listening=$((listening + 1))
                 slowest=$(($(now_ms) - started))
             fi
         done

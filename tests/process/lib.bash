@@ -122,10 +122,15 @@ tray_panel() {
                                     END { exit !found }'
 }
 
+# Prints the ids of the icon windows named $1 embedded in the tray's panel.
+tray_icons() {
+    xwininfo -id "$(tray_panel)" -tree | awk -v name="\"$1\":" '$2 == name { print $1 }'
+}
+
 # True when an icon window named $1 is embedded, viewable, in the tray's panel.
 tray_has_icon() {
     local id
-    for id in $(xwininfo -id "$(tray_panel)" -tree | awk -v name="\"$1\":" '$2 == name { print $1 }'); do
+    for id in $(tray_icons "$1"); do
         is_viewable "$id" && return 0
     done
     return 1
@@ -147,7 +152,7 @@ not() {
 # click_icon COUNT: clicks the middle of the tray icon with the real pointer.
 click_icon() {
     local icon x y width height
-    icon=$(xwininfo -id "$(tray_panel)" -tree | awk '$2 == "\"kestrova\":" { print $1; exit }')
+    icon=$(tray_icons kestrova | head -n 1)
     [[ -n "$icon" ]] || fail "no tray icon to click"
     read -r x y width height < <(window_geometry "$icon")
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click --repeat "$1" --delay 80 1
