@@ -10,8 +10,7 @@ start_display
 start_window_manager
 start_tray
 start_listening_kestrova
-wait_until 60 has_named_window Kestrova || fail "the contact window did not appear"
-contacts=$(named_window Kestrova)
+contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear"
 
 # The peer that never writes is taken first, so it is the first line of the list.
 start_peer silent 127.0.0.4 "$port"
@@ -21,15 +20,13 @@ start_peer second 127.0.0.3 "$port"
 wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
 
 peer_send first "hello from the first peer"
-wait_until 30 has_client_window 127.0.0.2 || fail "no chat window opened for the first peer"
-first=$(client_window 127.0.0.2)
+first=$(wait_for 30 client_window 127.0.0.2) || fail "no chat window opened for the first peer"
 timeout 10 xdotool windowactivate --sync "$first" || true
 wait_until 10 is_active "$first" || fail "the first chat window could not be activated"
 
 xdotool type --delay 40 "typed to the first "
 peer_send second "interrupting"
-wait_until 30 has_client_window 127.0.0.3 || fail "no chat window opened for the second peer"
-second=$(client_window 127.0.0.3)
+second=$(wait_for 30 client_window 127.0.0.3) || fail "no chat window opened for the second peer"
 xdotool type --delay 40 "peer only"
 xdotool key Return
 
@@ -53,8 +50,7 @@ echo "ok: activating the window ends its attention state"
 click_icon 2
 wait_until 10 is_viewable "$contacts" || fail "a double-click on the tray icon did not bring the contact window back"
 xdotool mousemove --window "$contacts" 60 42 click --repeat 2 --delay 80 1
-wait_until 30 has_client_window 127.0.0.4 || fail "a double-click on the first contact opened no chat window"
-silent=$(client_window 127.0.0.4)
+silent=$(wait_for 30 client_window 127.0.0.4) || fail "a double-click on the first contact opened no chat window"
 wait_until 10 is_active "$silent" || fail "the window opened by a double-click is not active ($(active_window))"
 echo "ok: a double-click on a contact opens its chat window activated"
 

@@ -9,16 +9,14 @@ start_window_manager
 start_listening_kestrova
 start_peer early 127.0.0.2 "$port"
 peer_send early "before the hiding"
-wait_until 30 has_client_window 127.0.0.2 || fail "no chat window opened for the first message"
-early=$(client_window 127.0.0.2)
-contacts=$(named_window Kestrova) || fail "no contact window"
+early=$(wait_for 30 client_window 127.0.0.2) || fail "no chat window opened for the first message"
+contacts=$(wait_for 60 named_window Kestrova) || fail "no contact window"
 is_iconic "$contacts" && echo "note: the first chat window opened only after the hiding (a slow start)"
 
 wait_until 20 is_iconic "$contacts" || fail "the contact window was not minimised in the tray's place"
 start_peer late 127.0.0.3 "$port"
 peer_send late "after the hiding"
-wait_until 30 has_client_window 127.0.0.3 || fail "no chat window opened after the hiding"
-late=$(client_window 127.0.0.3)
+late=$(wait_for 30 client_window 127.0.0.3) || fail "no chat window opened after the hiding"
 peer_send early "still there"
 
 for window in "$early" "$late"; do

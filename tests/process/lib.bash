@@ -66,6 +66,21 @@ wait_until() {
     done
 }
 
+# wait_for SECONDS COMMAND...: waits as wait_until does, and prints what the
+# command printed when it succeeded. A window found by a wait is taken from
+# that same look: a search of the window tree while the window manager
+# reparents a window can come back empty, so a second look may miss it.
+wait_for() {
+    local seconds=$1
+    shift
+    wait_until "$seconds" capture_output "$@" && echo "$CAPTURED_OUTPUT"
+}
+
+# Runs the command and keeps what it printed in CAPTURED_OUTPUT.
+capture_output() {
+    CAPTURED_OUTPUT=$("$@")
+}
+
 # True when the process has ended (a zombie that is not yet reaped counts).
 process_gone() {
     [[ ! -e "/proc/$1" ]] || [[ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" == Z ]]
@@ -144,6 +159,13 @@ window_hidden() {
     ! is_viewable "$1"
 }
 
+# Prints the first line of its input and fails when there is none. It reads
+# the input to its end: `head` would leave the writer to a SIGPIPE, which
+# pipefail turns into a failure when a second line comes after it has gone.
+first_line() {
+    awk 'NR == 1 { print } END { exit NR == 0 }'
+}
+
 # True when the command fails.
 not() {
     ! "$@"
@@ -152,7 +174,7 @@ not() {
 # click_icon COUNT: clicks the middle of the tray icon with the real pointer.
 click_icon() {
     local icon x y width height
-    icon=$(tray_icons kestrova | head -n 1)
+    icon=$(tray_icons kestrova | first_line)
     [[ -n "$icon" ]] || fail "no tray icon to click"
     read -r x y width height < <(window_geometry "$icon")
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click --repeat "$1" --delay 80 1
@@ -333,11 +355,7 @@ named_windows() {
 
 # Prints the id of the window titled exactly $1, whether it is shown or not.
 named_window() {
-    named_windows "$1" | head -n 1 | grep .
-}
-
-has_named_window() {
-    named_window "$1" >/dev/null
+    named_windows "$1" | first_line
 }
 
 # Prints the id of the visible client window titled exactly $1 (under a window

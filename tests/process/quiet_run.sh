@@ -19,8 +19,7 @@ dir=$(new_work_dir_scanning_nothing run "$port")
 cp "$(dirname "$0")"/../../res/*.wav "$dir/"
 start_kestrova "$dir"
 wait_until 60 listening_on "$port" || fail "the program does not listen: $(cat "$dir/stderr")"
-wait_until 60 has_named_window Kestrova || fail "the contact window did not appear"
-contacts=$(named_window Kestrova)
+contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear"
 wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
 
 start_peer visitor 127.0.0.2 "$port"

@@ -30,8 +30,7 @@ start_kestrova "$dir"
 # The window may have come and gone by the time it is first looked at on a
 # busy machine: its placement is read whether it is shown or not, and its
 # trip to the tray from the record of maps.
-wait_until 60 has_named_window Kestrova || fail "the contact window was not made: $(cat "$dir/stderr")"
-window=$(named_window Kestrova)
+window=$(wait_for 60 named_window Kestrova) || fail "the contact window was not made: $(cat "$dir/stderr")"
 wait_until 20 centred "$window" || fail "the contact window is not centred: $(window_geometry "$window"), screen $(screen_size)"
 wait_until 60 mapped_then_unmapped "$window" || fail "the contact window was not shown and hidden again"
 echo "ok: the contact window appeared centred, then hid"

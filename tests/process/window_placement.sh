@@ -19,8 +19,7 @@ expect_inside() {
 open_chat() {
     start_peer "$1" "$2" "$port"
     peer_send "$1" "hello"
-    wait_until 30 has_client_window "$2" || fail "no chat window opened for $2"
-    CHAT=$(client_window "$2")
+    CHAT=$(wait_for 30 client_window "$2") || fail "no chat window opened for $2"
 }
 
 # move_contacts X Y: brings the contact window to the frame position X, Y.
@@ -33,8 +32,7 @@ for QT_SCALE_FACTOR in 1 2; do
     port=$(free_port)
     dir=$(new_work_dir_scanning_nothing "scale$QT_SCALE_FACTOR" "$port")
     start_kestrova "$dir"
-    wait_until 60 has_named_window Kestrova || fail "the contact window did not appear: $(cat "$dir/stderr")"
-    contacts=$(named_window Kestrova)
+    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear: $(cat "$dir/stderr")"
     wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
 
     open_chat hidden$QT_SCALE_FACTOR 127.0.0.2
