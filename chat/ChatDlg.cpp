@@ -1,6 +1,7 @@
 #include "chat/ChatDlg.h"
 
 #include <algorithm>
+#include <string>
 
 #include "chat/TranscriptEntry.h"
 #include "net/ClientSocket.h"
@@ -34,13 +35,46 @@ BOOL CChatDlg::OnCommand(UINT nID, UINT nCode) {
     return CDialog::OnCommand(nID, nCode);
 }
 
+// A message the connection cannot take stays in the box, so that nothing the
+// user wrote is lost and it can be sent again once the peer reads.
 void CChatDlg::OnBnClickedSend() {
     if (m_pSocket == nullptr) return;
     UpdateData(TRUE);
-    m_pSocket->SendText(m_strMessage);
+    if (!m_pSocket->SendText(m_strMessage)) {
+        ShowSendRefused();
+        return;
+    }
     ShowOutgoing(Transcript(), m_strMessage);
+    m_contacts.Chats().MessageShown(this, m_strMessage.size());
     m_strMessage.clear();
     UpdateData(FALSE);
+}
+
+void CChatDlg::ShowSendRefused() {
+    CString title;
+    GetWindowText(title);
+    const CString notice = "Not sent: " + title + " has not read the last " +
+                           std::to_string(CClientSocket::kMaxUnsentBytes >> 20) +
+                           " MB sent to it. The message stays in the box.";
+    ShowNotice(Transcript(), notice);
+    m_contacts.Chats().NoticeShown(this, notice.size());
+}
+
+void CChatDlg::ShowPeerMessages(const CString& peerAddress, const std::vector<CString>& messages) {
+    CRichEditCtrl& transcript = Transcript();
+    for (size_t i = 0; i + 1 < messages.size(); ++i) {
+        InsertEntry(transcript, peerAddress, kPeerColour, messages[i]);
+    }
+    ShowIncoming(transcript, peerAddress, messages.back());
+    FlashWindow(TRUE);
+    for (const CString& message : messages) m_contacts.Chats().MessageShown(this, message.size());
+}
+
+void CChatDlg::RemoveOldest(int messages, int paragraphs) {
+    m_nRemovedMessages += messages;
+    Transcript().ReplaceLeadingParagraphs(
+        paragraphs,
+        std::to_string(m_nRemovedMessages) + " earlier messages were removed to save memory.");
 }
 
 namespace {

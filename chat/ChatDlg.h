@@ -1,6 +1,8 @@
 #pragma once
 
+#include <vector>
 #include "platform/Dialog.h"
+
 #include "platform/RichEditCtrl.h"
 
 class CClientSocket;
@@ -24,6 +26,11 @@ class CChatDlg : public CDialog {
     void OnBnClickedSend();
 
     CRichEditCtrl& Transcript();
+    // Every message becomes one entry; the messages of one read scroll and
+    // sound once, and a window that is not active asks for attention.
+    void ShowPeerMessages(const CString& peerAddress, const std::vector<CString>& messages);
+    // Takes the oldest entries out; the first line says how many have gone.
+    void RemoveOldest(int messages, int paragraphs);
 
     // The connection this window talks over, or null; it links back.
     CClientSocket* m_pSocket = nullptr;
@@ -34,6 +41,9 @@ class CChatDlg : public CDialog {
 
   private:
     CRect SendRect() const;
+    void ShowSendRefused();
+
+    int m_nRemovedMessages = 0;
 
     CKestrovaDlg& m_contacts;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chat/ChatDlg.h"
+#include "chat/EntryText.h"
 #include "net/ClientSocket.h"
 #include "res/Resource.h"
 #include "ui/KestrovaDlg.h"
@@ -53,5 +54,20 @@ void CChatRegistry::RemoveChat(CChatDlg* dlg) {
     const auto it = std::find(m_chats.begin(), m_chats.end(), dlg);
     if (it == m_chats.end()) return;
     m_chats.erase(it);
+    m_budget.Forget(dlg);
     dlg->DestroyWindow();
+}
+
+void CChatRegistry::MessageShown(CChatDlg* dlg, size_t textBytes) {
+    Apply(m_budget.AddMessage(dlg, textBytes, kEntryParagraphs));
+}
+
+void CChatRegistry::NoticeShown(CChatDlg* dlg, size_t textBytes) {
+    Apply(m_budget.AddNotice(dlg, textBytes));
+}
+
+void CChatRegistry::Apply(const std::optional<CTranscriptBudget::Trim>& trim) {
+    if (!trim || trim->paragraphs == 0) return;
+    const auto it = std::find(m_chats.begin(), m_chats.end(), trim->transcript);
+    if (it != m_chats.end()) (*it)->RemoveOldest(trim->messages, trim->paragraphs);
 }

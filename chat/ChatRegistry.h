@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <list>
+
+#include "chat/TranscriptBudget.h"
 
 class CChatDlg;
 class CClientSocket;
@@ -27,10 +30,22 @@ class CChatRegistry {
     bool AttachOpenChat(CClientSocket* connection);
     // Takes a closing window out of the list and destroys its window.
     void RemoveChat(CChatDlg* dlg);
+    // A message of textBytes, or a notice line, was added to the window's
+    // transcript: charged to the transcripts' memory budget, which may take
+    // the oldest entries of the window that holds the most.
+    void MessageShown(CChatDlg* dlg, size_t textBytes);
+    void NoticeShown(CChatDlg* dlg, size_t textBytes);
 
     const std::list<CChatDlg*>& Chats() const { return m_chats; }
 
+    // Test seam: a smaller budget, so that tests reach it quickly.
+    void SetBudgetForTesting(size_t budgetBytes) { m_budget = CTranscriptBudget(budgetBytes); }
+    const CTranscriptBudget& Budget() const { return m_budget; }
+
   private:
+    void Apply(const std::optional<CTranscriptBudget::Trim>& trim);
+
     CKestrovaDlg& m_contacts;
     std::list<CChatDlg*> m_chats;
+    CTranscriptBudget m_budget;
 };

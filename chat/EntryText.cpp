@@ -13,6 +13,9 @@ constexpr std::string_view kOwnTextOpening = R"( says:}\par{\f0\cf1 )";
 constexpr std::string_view kPeerSenderOpening = R"(\par{\f0\cf0\b )";
 constexpr std::string_view kPeerTextOpening = R"( says:}\par{\f0\cf0 )";
 constexpr std::string_view kClosing = "}";
+constexpr std::string_view kNoticePrologue =
+    R"({\rtf\ansi\deff{\fonttbl{\f0\fromanTimes New Roman;}})"
+    R"({\colortbl\red128\green128\blue128;}\par{\f0\cf0 )";
 
 void AppendEscaped(CString& entry, const CString& text) {
     for (char c : text) {
@@ -32,4 +35,11 @@ CString ComposeEntry(const CString& name, int colour, const CString& text) {
     AppendEscaped(entry, text);
     entry += kClosing;
     return entry;
+}
+
+CString ComposeNotice(const CString& text) {
+    CString notice(kNoticePrologue);
+    AppendEscaped(notice, text);
+    notice += kClosing;
+    return notice;
 }

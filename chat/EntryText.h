@@ -10,7 +10,14 @@
 inline constexpr int kPeerColour = 0;  // red
 inline constexpr int kOwnColour = 1;   // blue
 
+// Paragraphs that one entry adds to the transcript: the sender line and the text.
+inline constexpr int kEntryParagraphs = 2;
+
 // The entry text for a message. Backslashes and braces in the name and the
 // text are escaped; every other byte passes unchanged, so nothing a peer
 // sends can become formatting.
 CString ComposeEntry(const CString& name, int colour, const CString& text);
+
+// A line of the program's own to the user, in grey, as one paragraph; the
+// text is escaped as a message's is.
+CString ComposeNotice(const CString& text);

@@ -42,3 +42,9 @@ void ShowIncoming(CRichEditCtrl& transcript, const CString& peerAddress, const C
     AppendEntry(transcript, peerAddress, kPeerColour, text);
     sndPlaySoundA(kMessageSound.data(), SND_ASYNC);
 }
+
+void ShowNotice(CRichEditCtrl& transcript, const CString& text) {
+    transcript.SetSel(-1, -1);
+    transcript.ReplaceSel(ComposeNotice(text), FALSE);
+    ScrollToEnd(transcript);
+}

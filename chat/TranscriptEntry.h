@@ -18,3 +18,6 @@ void ShowOutgoing(CRichEditCtrl& transcript, const CString& text);
 
 // The entry for a message a peer sent, followed by the message sound.
 void ShowIncoming(CRichEditCtrl& transcript, const CString& peerAddress, const CString& text);
+
+// A notice line of the program's own, then the scroll to the end.
+void ShowNotice(CRichEditCtrl& transcript, const CString& text);

@@ -1,7 +1,6 @@
 #include "net/ClientSocket.h"
 
 #include "chat/ChatDlg.h"
-#include "chat/TranscriptEntry.h"
 #include "net/ContactRegistry.h"
 #include "net/IContactHub.h"
 #include "res/Resource.h"
@@ -15,10 +14,12 @@ constexpr int kReadBytes = 512;
 
 }  // namespace
 
-void CClientSocket::SendText(const CString& text) {
+bool CClientSocket::SendText(const CString& text) {
+    if (UnsentBytes() + text.size() + 1 > kMaxUnsentBytes) return false;
     const bool idle = m_unsent.empty();
     m_unsent.append(text.c_str(), text.size() + 1);
     if (idle) SendPending();
+    return true;
 }
 
 // Sent bytes are dropped from the front of the queue only once they make up
@@ -66,21 +67,12 @@ void CClientSocket::OnSend(int /*nErrorCode*/) {
     SendPending();
 }
 
-// Every message becomes one entry; one read scrolls and plays the message
-// sound once, however many messages it completed. A window that a message
-// opens does not take the keyboard from the one the user types in; a window
-// that is not active asks for the user's attention.
+// A window that a message opens does not take the keyboard from the one the
+// user types in.
 void CClientSocket::ShowMessages(const std::vector<CString>& messages) {
     if (messages.empty()) return;
     if (m_pChatDlg == nullptr) m_contacts.OpenChat(this, SW_SHOWNOACTIVATE);
-    if (m_pChatDlg == nullptr) return;
-    const CString peerAddress = PeerAddress();
-    CRichEditCtrl& transcript = m_pChatDlg->Transcript();
-    for (size_t i = 0; i + 1 < messages.size(); ++i) {
-        InsertEntry(transcript, peerAddress, kPeerColour, messages[i]);
-    }
-    ShowIncoming(transcript, peerAddress, messages.back());
-    m_pChatDlg->FlashWindow(TRUE);
+    if (m_pChatDlg != nullptr) m_pChatDlg->ShowPeerMessages(PeerAddress(), messages);
 }
 
 void CClientSocket::OnClose(int /*nErrorCode*/) {

@@ -14,9 +14,15 @@ class CClientSocket : public CAsyncSocket {
   public:
     explicit CClientSocket(IContactHub& contacts) : m_contacts(contacts) {}
 
+    // What may wait on a connection whose peer does not read: a thousand
+    // messages of the largest size.
+    static constexpr size_t kMaxUnsentBytes = size_t{4} << 20;
+
     // Sends one message: the text and its NUL. What the socket does not take
-    // now waits on the connection and goes out, in order, when it can.
-    void SendText(const CString& text);
+    // now waits on the connection and goes out, in order, when it can. False,
+    // and nothing of the message is sent, when it would not fit beside what
+    // already waits: what waits is neither cut nor reordered.
+    bool SendText(const CString& text);
     // The dotted address of the remote end; empty when it cannot be read.
     // Kept once read, so a connection that was reset still shows its peer.
     CString PeerAddress() const;
@@ -32,6 +38,7 @@ class CClientSocket : public CAsyncSocket {
 
   private:
     void ShowMessages(const std::vector<CString>& messages);
+    size_t UnsentBytes() const { return m_unsent.size() - m_unsentOffset; }
     void SendPending();
 
     IContactHub& m_contacts;

@@ -1,5 +1,6 @@
 #include "net/ContactRegistry.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "chat/ChatRegistry.h"
@@ -23,27 +24,38 @@ void CContactRegistry::ConnectEnded(CClientSocket* connection) {
     m_connecting.remove(connection);
 }
 
+// Adding or removing a contact touches its own line only, so it costs the
+// same with thousands of contacts as with a few.
 void CContactRegistry::AddClient(CClientSocket* connection) {
     m_clients.push_back(connection);
-    RefreshContacts();
+    ++m_listedPerAddress[connection->PeerAddress()];
+    if (CListBox* list = ListBox()) list->AddString(connection->PeerAddress());
     m_chats.AttachOpenChat(connection);
     sndPlaySoundA("newClient.wav", SND_ASYNC);
 }
 
 void CContactRegistry::RemoveClient(CClientSocket* connection) {
     const CString peerAddress = connection->PeerAddress();
-    m_clients.remove(connection);
+    const auto listed = std::find(m_clients.begin(), m_clients.end(), connection);
+    if (listed != m_clients.end()) {
+        if (CListBox* list = ListBox()) {
+            list->DeleteString(static_cast<int>(std::distance(m_clients.begin(), listed)));
+        }
+        m_clients.erase(listed);
+        if (--m_listedPerAddress[peerAddress] == 0) m_listedPerAddress.erase(peerAddress);
+    }
     delete connection;
-    RefreshContacts();
     ReattachChat(peerAddress);
     sndPlaySoundA("lostClient.wav", SND_ASYNC);
 }
 
-void CContactRegistry::RefreshContacts() {
-    auto* list = dynamic_cast<CListBox*>(m_contactWindow.GetDlgItem(IDC_CONTACT_LIST));
-    if (list == nullptr) return;
-    list->ResetContent();
-    for (const CClientSocket* connection : m_clients) list->AddString(connection->PeerAddress());
+bool CContactRegistry::IsAddressFull(const CString& peerAddress) const {
+    const auto listed = m_listedPerAddress.find(peerAddress);
+    return listed != m_listedPerAddress.end() && listed->second >= kMaxConnectionsPerAddress;
+}
+
+CListBox* CContactRegistry::ListBox() const {
+    return dynamic_cast<CListBox*>(m_contactWindow.GetDlgItem(IDC_CONTACT_LIST));
 }
 
 // A peer can hold two connections at once: both ends' scans found each other,

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <list>
+#include <unordered_map>
 
 #include "platform/Afx.h"
 
 class CChatRegistry;
 class CClientSocket;
+class CListBox;
 class CWnd;
 
 // The live connections, oldest first, each once, and their mirror in the
@@ -13,6 +15,12 @@ class CWnd;
 // registry owns the connections listed in it.
 class CContactRegistry {
   public:
+    // As many connections as one real peer holds at once: one from each
+    // side's scan when both found each other, and its next connection while
+    // the close of an old one is still on its way. Anything more from one
+    // address is not a peer being found.
+    static constexpr int kMaxConnectionsPerAddress = 3;
+
     CContactRegistry(CWnd& contactWindow, CChatRegistry& chats);
     ~CContactRegistry();
     CContactRegistry(const CContactRegistry&) = delete;
@@ -29,12 +37,14 @@ class CContactRegistry {
     void RemoveClient(CClientSocket* connection);
     // The connection behind a list-box line; null for -1 or past the end.
     CClientSocket* ConnectionAt(int index) const;
+    // Whether an address already holds as many listed connections as a
+    // peer can have.
+    bool IsAddressFull(const CString& peerAddress) const;
 
     const std::list<CClientSocket*>& Clients() const { return m_clients; }
 
   private:
-    // Refills the list box from the list, oldest first.
-    void RefreshContacts();
+    CListBox* ListBox() const;
     // Hands the chat window of an address whose connection has gone to
     // another listed connection of it, unless one already holds the window.
     void ReattachChat(const CString& peerAddress);
@@ -43,4 +53,5 @@ class CContactRegistry {
     CChatRegistry& m_chats;
     std::list<CClientSocket*> m_clients;
     std::list<CClientSocket*> m_connecting;
+    std::unordered_map<CString, int> m_listedPerAddress;
 };

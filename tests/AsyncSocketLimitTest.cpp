@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/AsyncSocket.h"
+#include "platform/backend/SocketReserve.h"
 #include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
@@ -76,7 +77,9 @@ void RunChildScenario(bool keepReserve) {
     UINT port = ListenOnLoopback(listener);
     int waiting = ConnectBlocking(port);
     if (!keepReserve) AfxSocketTerm();
-    DescriptorLimit limit(31);
+    // Room for the reserve the layer keeps free, so that it accepts again
+    // once the test gives its descriptors back.
+    DescriptorLimit limit(ReservedDescriptors() + 31);
     std::vector<int> taken = TakeEveryDescriptorLeft();
     const std::chrono::milliseconds cpuBefore = ProcessorTime();
     RunQuietly(1s);

@@ -97,19 +97,31 @@ TEST_F(ConnectionTest, PeerThatNeverSendsANulIsShownIn4096ByteMessages) {
     EXPECT_EQ(Transcript().find(std::string(4097, 'z')), CString::npos);
 }
 
-TEST_F(ConnectionTest, WhatTheSocketCannotTakeNowGoesOutLaterInOrder) {
-    // More than the loopback socket buffers of both ends can hold while the
-    // peer reads nothing.
+// More than the loopback socket buffers of both ends and the connection's
+// own queue can hold while the peer reads nothing: what fits waits and goes
+// out in order, what does not is refused whole, and the queue takes messages
+// again once the peer has read.
+TEST_F(ConnectionTest, WhatTheSocketCannotTakeNowGoesOutLaterInOrderUpToTheBound) {
     std::string expected;
-    for (int i = 0; i < 4000; ++i) {
+    CString refused;
+    for (int i = 0; i < 8000 && refused.empty(); ++i) {
         const CString text =
             std::to_string(i) + ":" + std::string(4000, static_cast<char>('a' + i % 26));
-        m_peer.Connection()->SendText(text);
-        expected += text + '\0';
+        if (m_peer.Connection()->SendText(text)) {
+            expected += text + '\0';
+        } else {
+            refused = text;
+        }
     }
+    ASSERT_FALSE(refused.empty()) << "the queue took 32 MB for a peer that reads nothing";
+    EXPECT_GE(expected.size(), CClientSocket::kMaxUnsentBytes);
+    EXPECT_FALSE(m_peer.Connection()->SendText(refused));
+
     const std::string received = m_peer.Read(expected.size());
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "bytes lost, repeated or out of order";
+    EXPECT_TRUE(m_peer.Connection()->SendText("room again"));
+    EXPECT_EQ(m_peer.Read(11), std::string("room again") + '\0');
 }
 
 }  // namespace

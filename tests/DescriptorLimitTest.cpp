@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chat/ChatDlg.h"
+#include "platform/backend/SocketReserve.h"
 #include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
@@ -26,8 +27,13 @@ constexpr int kCrowd = 40;
 constexpr int kDescriptorsLeft = 8;
 constexpr const char* kLimitedInstance = "127.0.0.2";
 
-int StartConnect(int peer, int port) {
+// Each peer comes from an address of its own, so that only the descriptors,
+// not the bound on connections per address, turn peers away.
+int StartConnect(int peer, int index, int port) {
     fcntl(peer, F_SETFL, O_NONBLOCK);
+    const std::string address = "127.0.0." + std::to_string(10 + index);
+    sockaddr_in local = IPv4Address(address.c_str(), 0);
+    bind(peer, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in instance = IPv4Address(kLimitedInstance, port);
     return connect(peer, reinterpret_cast<sockaddr*>(&instance), sizeof instance);
 }
@@ -53,8 +59,8 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
     std::chrono::milliseconds busy{};
     size_t listedAtTheLimit = 0;
     {
-        DescriptorLimit limit(kDescriptorsLeft);
-        for (int peer : peers) StartConnect(peer, m_port);
+        DescriptorLimit limit(ReservedDescriptors() + kDescriptorsLeft);
+        for (int i = 0; i < kCrowd; ++i) StartConnect(peers[i], i, m_port);
         const std::chrono::milliseconds before = ProcessorTime();
         RunEventsFor(2s);
         busy = ProcessorTime() - before;
@@ -69,7 +75,7 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
     std::vector<int> returning;
     for (int i = 0; i < 3; ++i) {
         returning.push_back(socket(AF_INET, SOCK_STREAM, 0));
-        StartConnect(returning.back(), m_port);
+        StartConnect(returning.back(), kCrowd + i, m_port);
     }
     ASSERT_TRUE(RunEventsUntil([&] { return Listed() == returning.size(); }));
     const std::string message = "back again"s + '\0';
@@ -83,7 +89,8 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
     ReportReliability(
         "Fault",
         std::to_string(kCrowd) + " peers connect while the program has " +
-            std::to_string(kDescriptorsLeft) + " file descriptors left",
+            std::to_string(kDescriptorsLeft) +
+            " file descriptors left above the reserve it keeps for itself",
         std::to_string(listedAtTheLimit) + " listed, the rest not taken; " +
             std::to_string(busy.count()) + " ms of processor time in those 2 s (no busy loop); " +
             "once they left, 3 new peers were listed" +

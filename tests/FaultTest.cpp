@@ -39,6 +39,16 @@ class FaultTest : public testing::Test {
     }
     CChatDlg* Chat() { return FirstChat(m_contacts); }
     bool SendEnabled() { return Chat()->GetDlgItem(IDC_SEND)->IsWindowEnabled(); }
+    CString MessageBoxText() {
+        CString text;
+        Chat()->GetDlgItem(IDC_MESSAGE)->GetWindowText(text);
+        return text;
+    }
+    CString LastLine() {
+        const CString transcript = Instance::TranscriptText(*Chat());
+        return transcript.substr(transcript.rfind('\n') + 1);
+    }
+    bool Refused() { return LastLine().starts_with("Not sent:"); }
     // Presses Send once per turn of the event loop, as fast as a user could.
     void SendFromTheLoop(int count, const std::function<CString(int)>& text) {
         int sent = 0;
@@ -123,26 +133,48 @@ TEST_F(FaultTest, OldConnectionEndingAfterThePeersNewOneLeavesTheWindowWithTheNe
                       "the old messages shown; the chat window stays with the new connection");
 }
 
-TEST_F(FaultTest, PeerThatStopsReadingWhileTheUserSends10MegabytesGetsEveryByteInOrder) {
-    constexpr int kMessages = (10 << 20) / 4096;
-    std::string expected;
-    for (int i = 0; i < kMessages; ++i) expected += FullMessage(i) + '\0';
-
+// The user goes on sending to a peer that reads nothing: every message the
+// connection took arrives once, in order, when the peer reads again; the
+// first one it cannot take stays in the box, with a line that says why.
+TEST_F(FaultTest, PeerThatStopsReadingGetsEveryQueuedByteInOrderAndTheUserIsToldOfTheRest) {
+    constexpr int kMessages = 2 * static_cast<int>(CClientSocket::kMaxUnsentBytes / 4096);
+    m_peer.SetReceiveBuffer(4096);
+    const size_t before = ShownEntryCount(Chat());
     LoopGapMeter gaps;
-    SendFromTheLoop(kMessages, FullMessage);
+    int typed = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (typed < kMessages && !Refused()) Instance::TypeAndSend(*Chat(), FullMessage(typed++));
+    });
+    timer.start(0);
+    ASSERT_TRUE(RunEventsUntil([&] { return typed == kMessages || Refused(); }, 600s));
+    timer.stop();
+
+    ASSERT_TRUE(Refused()) << kMessages << " messages of 4,095 characters all taken";
+    const int taken = typed - 1;
+    EXPECT_EQ(ShownEntryCount(Chat()) - before, static_cast<size_t>(taken));
+    EXPECT_EQ(MessageBoxText(), FullMessage(taken));
+    EXPECT_EQ(LastLine(),
+              "Not sent: 127.0.0.1 has not read the last 4 MB sent to it. The "
+              "message stays in the box.");
+    std::string expected;
+    for (int i = 0; i < taken; ++i) expected += FullMessage(i) + '\0';
     const std::string received = m_peer.Read(expected.size());
     EXPECT_TRUE(received == expected)
         << "bytes lost, repeated or out of order: " << received.size() << " of " << expected.size()
         << " bytes came, the first difference at "
         << std::mismatch(received.begin(), received.end(), expected.begin(), expected.end()).first -
                received.begin();
-    ReportReliability("Fault",
-                      "the peer stops reading while the user sends 10 MB (" +
-                          WithThousands(kMessages) + " messages of 4,095 characters)",
-                      std::string(received == expected ? "every byte arrived once, in order"
-                                                       : "BYTES LOST OR OUT OF ORDER") +
-                          ", once it read again; longest event-loop gap " +
-                          std::to_string(gaps.Longest().count()) + " ms");
+    Instance::TypeAndSend(*Chat(), "read again");
+    EXPECT_EQ(m_peer.Read(11), "read again"s + '\0');
+    ReportReliability(
+        "Fault", "the peer stops reading while the user sends messages of 4,095 characters",
+        WithThousands(taken) + " taken (" + std::to_string(expected.size() >> 20) + " MB), " +
+            (received == expected ? "every byte arrived once, in order"
+                                  : "BYTES LOST OR OUT OF ORDER") +
+            ", once it read again; the next stayed in the box with a line that "
+            "says why; longest event-loop gap " +
+            std::to_string(gaps.Longest().count()) + " ms");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_P(MessageFramerTest, EveryNulEndsOneMessageInOrder) {
 const std::string k4096(4096, 'x');
 const std::string k4095(4095, 'y');
 
-const FramingCase kCases[] = {
+const FramingCase kFramingCases[] = {
     {"OneMessage", {Bytes("hello\0", 6)}, {{"hello"}}, {}},
     {"TwoMessagesInOneRead", {Bytes("one\0two\0", 8)}, {{"one", "two"}}, {}},
     {"MessageSplitOverReads", {"hel", "l", Bytes("o\0", 2)}, {{}, {}, {"hello"}}, {}},
@@ -63,7 +63,7 @@ const FramingCase kCases[] = {
     {"HighBytesPassUnchanged", {Bytes("\xC3\xA9\xFF\0", 4)}, {{"\xC3\xA9\xFF"}}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Reads, MessageFramerTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Reads, MessageFramerTest, testing::ValuesIn(kFramingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -47,7 +47,7 @@ struct ReaderCase {
     Paragraphs expected;
 };
 
-const std::vector<ReaderCase> kCases = {
+const std::vector<ReaderCase> kReaderCases = {
     {"own entry",
      kReaderPrologue + R"(\par{\f0\cf1\b alpha says:}\par{\f0\cf1 hi})",
      {{}, {Coloured("alpha says:", true, kBlue)}, {Coloured("hi", false, kBlue)}}},
@@ -93,7 +93,7 @@ const std::vector<ReaderCase> kCases = {
 };
 
 TEST(RtfReaderTest, ReadsTextColourAndWeight) {
-    for (const ReaderCase& c : kCases) {
+    for (const ReaderCase& c : kReaderCases) {
         EXPECT_EQ(RunsOf(c.rtf), c.expected) << c.what;
     }
 }

@@ -41,7 +41,7 @@ TEST_P(SettingsParseTest, ReadsValuesInOrderUntilTheFirstFailure) {
     EXPECT_EQ(settings.m_strSubnet, c.subnet);
 }
 
-const SettingsCase kCases[] = {
+const SettingsCase kSettingsCases[] = {
     {"ThreeLines", "8765\n1 254\n192.168.1.\n", 4, 8765, 1, 254, "192.168.1."},
     {"OneLine", "8765 1 254 192.168.1.", 4, 8765, 1, 254, "192.168.1."},
     {"BlankLinesAndLeadingSpaces", "\n\n   \t8765\n\n 1\n254\n  192.168.1.", 4, 8765, 1, 254,
@@ -70,7 +70,7 @@ const SettingsCase kCases[] = {
     {"VerticalTabAndFormFeed", "1\v2\f3 p", 4, 1, 2, 3, "p"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Grammar, SettingsParseTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Grammar, SettingsParseTest, testing::ValuesIn(kSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsTest, PrefixLongerThanSixteenIsKeptWholeAndFlagged) {

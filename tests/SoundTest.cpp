@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/backend/SocketReserve.h"
 #include "platform/backend/Sound.h"
+#include "tests/support/DescriptorLimit.h"
 #include "tests/support/Instances.h"
 
 namespace {
@@ -57,6 +60,53 @@ TEST(SoundTest, FilesComeFromTheWorkingDirectoryThenTheDataFolderElseTheBell) {
     }
     // Without a sound service the call still returns at once and reports nothing.
     EXPECT_TRUE(sndPlaySoundA("lostClient.wav", SND_ASYNC));
+}
+
+// Each sound at most once per interval, counted from the last time it was
+// let through; other sounds are not held back by it.
+TEST(SoundTest, GateLetsEachSoundThroughOncePerInterval) {
+    using Clock = SoundGate::Clock;
+    const Clock::time_point start{};
+    constexpr auto kInterval = SoundGate::kInterval;
+    struct GateCase {
+        const char* sound;
+        Clock::duration at;
+        bool admitted;
+    };
+    const GateCase cases[] = {
+        {"newMsg.wav", Clock::duration::zero(), true},
+        {"newMsg.wav", Clock::duration::zero(), false},
+        {"newClient.wav", std::chrono::milliseconds(1), true},
+        {"newMsg.wav", kInterval - std::chrono::milliseconds(1), false},
+        {"newMsg.wav", kInterval, true},
+        {"newMsg.wav", kInterval + kInterval / 2, false},
+        {"newClient.wav", kInterval, false},
+        {"newClient.wav", kInterval + std::chrono::milliseconds(1), true},
+        {"newMsg.wav", 2 * kInterval, true},
+    };
+    SoundGate gate;
+    for (const GateCase& c : cases) {
+        EXPECT_EQ(gate.Admit(c.sound, start + c.at), c.admitted)
+            << c.sound << " at "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(c.at).count() << " ms";
+    }
+}
+
+// A storm of requests plays once; a sound asked for while the process is
+// inside its descriptor reserve is not played at all.
+TEST(SoundTest, StormsPlayOnceAndNothingPlaysInsideTheDescriptorReserve) {
+    std::vector<CString> played;
+    SetSoundPlayerForTesting([&](const SoundChoice& choice) { played.push_back(choice.name); });
+    for (int i = 0; i < 500; ++i) sndPlaySoundA("storm.wav", SND_ASYNC);
+    EXPECT_EQ(played, std::vector<CString>{"bell"});
+    {
+        DescriptorLimit limit(ReservedDescriptors() / 2);
+        sndPlaySoundA("atTheLimit.wav", SND_ASYNC);
+    }
+    EXPECT_EQ(played.size(), 1u) << "a sound played inside the descriptor reserve";
+    sndPlaySoundA("afterTheLimit.wav", SND_ASYNC);
+    EXPECT_EQ(played.size(), 2u);
+    SetSoundPlayerForTesting(nullptr);
 }
 
 }  // namespace

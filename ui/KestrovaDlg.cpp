@@ -47,7 +47,10 @@ void CKestrovaDlg::OpenServer() {
                          m_strLocalAddress.c_str())) {
         FatalStartupFailure("Failed to create server. Port in use alrdy?");
     }
-    if (!m_server.Listen(5)) FatalStartupFailure("Failed to listen(). Port in use alrdy?");
+    // A whole network started together connects at once: a short queue
+    // would drop handshakes and leave one side listing a peer the other
+    // never accepted.
+    if (!m_server.Listen(SOMAXCONN)) FatalStartupFailure("Failed to listen(). Port in use alrdy?");
 }
 
 void CKestrovaDlg::OnTimer(UINT_PTR nIDEvent) {

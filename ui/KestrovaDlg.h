@@ -40,6 +40,7 @@ class CKestrovaDlg : public CDialog, public IContactHub {
     const CContactRegistry& Contacts() const { return m_clients; }
     CContactRegistry& Contacts() override { return m_clients; }
     const CChatRegistry& Chats() const { return m_chats; }
+    CChatRegistry& Chats() { return m_chats; }
     CTrayIcon& Tray() { return m_tray; }
 
     // For tests that run several instances in one process: listen and scan

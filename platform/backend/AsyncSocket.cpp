@@ -12,8 +12,10 @@
 #include "platform/backend/SocketNotifiers.h"
 #include "platform/backend/SocketReserve.h"
 
-// The program passes the face's SOCK_STREAM, whose value is the system's.
+// The program passes the face's SOCK_STREAM and SOMAXCONN, whose values are
+// the system's.
 static_assert(SOCK_STREAM == 1);
+static_assert(SOMAXCONN == 4096);
 
 namespace {
 
@@ -110,6 +112,7 @@ int CAsyncSocket::GetLastError() {
 }
 
 void CAsyncSocket::Attach(int hSocket, long lEvent) {
+    SocketOpened();
     m_hSocket = hSocket;
     m_notifiers = std::make_unique<Notifiers>(*this, hSocket, lEvent);
 }
@@ -123,6 +126,10 @@ BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent,
     EnsureReserveDescriptor();
     int hSocket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (hSocket < 0) return FailWithErrno();
+    if (!ReserveIsFree()) {
+        close(hSocket);
+        return Fail(WSAEMFILE);
+    }
     if ((local.sin_port != 0 && !ReuseAddress(hSocket)) ||
         bind(hSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         RecordSocketErrno(errno);
@@ -175,6 +182,10 @@ BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket) {
     }
     m_notifiers->WantRead();
     if (hSocket < 0) return Fail(WsaErrorFromErrno(acceptErrno));
+    if (!ReserveIsFree()) {
+        close(hSocket);
+        return Fail(WSAEMFILE);
+    }
     EnsureReserveDescriptor();
     rConnectedSocket.Attach(hSocket, m_notifiers->Events());
     rConnectedSocket.m_notifiers->SetState(Notifiers::State::Connected);
@@ -208,6 +219,7 @@ void CAsyncSocket::Close() {
     m_notifiers.reset();
     if (m_hSocket < 0) return;
     close(m_hSocket);
+    SocketClosed();
     m_hSocket = -1;
 }
 

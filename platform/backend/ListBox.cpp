@@ -21,6 +21,15 @@ int CListBox::AddString(const CString& text) {
     return list->count() - 1;
 }
 
+// Takes out the one line; the others keep their order and the selection
+// stays on the line it was on.
+int CListBox::DeleteString(int nIndex) {
+    QListWidget* list = ListOf(m_hWnd);
+    if (list == nullptr || nIndex < 0 || nIndex >= list->count()) return LB_ERR;
+    delete list->takeItem(nIndex);
+    return list->count();
+}
+
 int CListBox::GetCurSel() const {
     const QListWidget* list = ListOf(m_hWnd);
     if (list == nullptr) return LB_ERR;

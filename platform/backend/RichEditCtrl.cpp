@@ -98,6 +98,26 @@ void CRichEditCtrl::ReplaceSel(const CString& text, BOOL /*bCanUndo*/) {
     CountLinesFrom(firstBlock);
 }
 
+void CRichEditCtrl::ReplaceLeadingParagraphs(int nParagraphs, const CString& firstLine) {
+    QTextEdit* view = View(m_hWnd);
+    if (view == nullptr || nParagraphs <= 0) return;
+    QTextDocument* document = view->document();
+    const QTextBlock first = document->firstBlock();
+    const QTextBlock last = document->findBlockByNumber(nParagraphs);
+    if (!last.isValid()) return;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.setPosition(first.position() + first.length() - 1);
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromStdString(firstLine), QTextCharFormat());
+    cursor.endEditBlock();
+    m_nSelStart = m_nSelEnd = -1;
+    m_lines->Clear();
+    m_countedWidth.reset();
+}
+
 // Counts the blocks from firstBlock to the end, unless the layout changed
 // since the last count: then the next query counts everything.
 void CRichEditCtrl::CountLinesFrom(int firstBlock) {

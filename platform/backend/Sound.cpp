@@ -9,11 +9,18 @@
 #include <optional>
 #include <utility>
 
+#include "platform/backend/SocketReserve.h"
+
 namespace {
 
 std::function<void(const CString&)>& SoundHook() {
     static std::function<void(const CString&)> hook;
     return hook;
+}
+
+std::function<void(const SoundChoice&)>& SoundPlayer() {
+    static std::function<void(const SoundChoice&)> player;
+    return player;
 }
 
 // The sound library's backends print their own diagnostics on standard error,
@@ -59,15 +66,37 @@ SoundChoice ChooseSound(const char* soundFile) {
     return ChooseSound(soundFile, KESTROVA_DATA_DIR);
 }
 
+bool SoundGate::Admit(const CString& soundFile, Clock::time_point now) {
+    const auto [last, first] = m_lastPlayed.try_emplace(soundFile, now);
+    if (first) return true;
+    if (now - last->second < kInterval) return false;
+    last->second = now;
+    return true;
+}
+
+void SetSoundPlayerForTesting(std::function<void(const SoundChoice&)> player) {
+    SoundPlayer() = std::move(player);
+}
+
 void AfxSetSoundHook(std::function<void(const CString& soundFile)> hook) {
     SoundHook() = std::move(hook);
 }
 
-// Always asynchronous; a sound that cannot be played is not reported. No file
-// stops the sounds that are playing.
+// Always asynchronous; a sound that cannot be played, or is held back by the
+// gate or the descriptor reserve, is not reported. No file stops the sounds
+// that are playing.
 BOOL sndPlaySoundA(const char* soundFile, UINT /*flags*/) {
     if (SoundHook()) {
         SoundHook()(soundFile == nullptr ? CString() : CString(soundFile));
+        return TRUE;
+    }
+    static SoundGate gate;
+    if (soundFile != nullptr && !gate.Admit(soundFile, SoundGate::Clock::now())) return TRUE;
+    // Playing starts a thread and opens the sound device: never with the
+    // descriptors the process keeps for its own needs.
+    if (ReserveInUse()) return TRUE;
+    if (SoundPlayer()) {
+        SoundPlayer()(ChooseSound(soundFile));
         return TRUE;
     }
     ca_context* context = SoundContext();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <map>
+
 #include "platform/Afx.h"
 
 // What the desktop's sound service is asked to play for a sound file: the
@@ -15,3 +19,22 @@ struct SoundChoice {
 // folder, where an installed Kestrova keeps its sounds.
 SoundChoice ChooseSound(const char* soundFile, const CString& dataFolder);
 SoundChoice ChooseSound(const char* soundFile);
+
+// Lets each sound through at most once per interval: a storm of arrivals,
+// leavings or messages sounds once an interval instead of piling up sounds
+// that overlap, while a single event still sounds at once.
+class SoundGate {
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kInterval{250};
+
+    bool Admit(const CString& soundFile, Clock::time_point now);
+
+  private:
+    std::map<CString, Clock::time_point> m_lastPlayed;
+};
+
+// Test seam: what the sound service would be asked to play, after the gate
+// and the descriptor check, instead of playing it. An empty function restores
+// the service.
+void SetSoundPlayerForTesting(std::function<void(const SoundChoice&)> player);

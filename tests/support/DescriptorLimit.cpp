@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <string>
+#include <iterator>
 
 namespace {
 
-int HighestDescriptor() {
-    int highest = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        highest = std::max(highest, std::stoi(entry.path().filename().string()));
-    }
-    return highest;
+// Descriptors below the highest one may be free, so the open ones are counted.
+int OpenDescriptors() {
+    const std::filesystem::directory_iterator listing("/proc/self/fd");
+    // The listing's own descriptor is open while it is read.
+    return static_cast<int>(std::distance(listing, std::filesystem::directory_iterator())) - 1;
 }
 
 }  // namespace
@@ -21,7 +19,7 @@ int HighestDescriptor() {
 DescriptorLimit::DescriptorLimit(int spare) {
     getrlimit(RLIMIT_NOFILE, &m_previous);
     rlimit lowered = m_previous;
-    lowered.rlim_cur = static_cast<rlim_t>(HighestDescriptor() + 1 + spare);
+    lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + spare);
     EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
 }
 

@@ -4,14 +4,17 @@
 
 #include "platform/Afx.h"
 
-// The socket type the program creates: a TCP stream. Code that uses the
-// system's socket calls as well (the layer's backend, the tests) builds with
-// KESTROVA_SYSTEM_SOCKET_HEADERS and takes the system's definition, which
-// has the same value.
+// The socket type the program creates, a TCP stream, and the system's longest
+// listen queue. Code that uses the system's socket calls as well (the layer's
+// backend, the tests) builds with KESTROVA_SYSTEM_SOCKET_HEADERS and takes
+// the system's definitions, which have the same values.
 #ifdef KESTROVA_SYSTEM_SOCKET_HEADERS
 #include <sys/socket.h>
 #else
 inline constexpr int SOCK_STREAM = 1;
+// The longest listen queue the system takes; the kernel caps it further by
+// its own setting.
+inline constexpr int SOMAXCONN = 4096;
 #endif
 
 inline constexpr int SOCKET_ERROR = -1;
@@ -91,9 +94,10 @@ class CAsyncSocket {
     // the event loop, also when it is known at once.
     BOOL Connect(const CString& hostAddress, UINT nHostPort);
     // Hands the waiting connection to rConnectedSocket, which gets its events
-    // without a registration of its own. Out of descriptors, the waiting
-    // connection is dropped (a reserve descriptor makes room for that) and
-    // the call fails with WSAEMFILE.
+    // without a registration of its own. When the connection would take a
+    // descriptor of the reserve the program keeps for itself, or none is
+    // left at all, the waiting connection is closed and the call fails with
+    // WSAEMFILE; Create fails the same way.
     virtual BOOL Accept(CAsyncSocket& rConnectedSocket);
     // Bytes read; 0 when the peer has closed; SOCKET_ERROR with
     // WSAEWOULDBLOCK when nothing is there.

@@ -26,6 +26,11 @@ class CRichEditCtrl : public CWnd {
     virtual void LineScroll(int nLines, int nChars = 0);          // EM_LINESCROLL
     virtual BOOL SetWordWrapMode(UINT uFlags);                    // EM_SETWORDWRAPMODE
 
+    // Removes the nParagraphs paragraphs that follow the first one and puts
+    // firstLine, as plain text, in place of the first one's text: old text
+    // goes, and the line at the top says what went.
+    virtual void ReplaceLeadingParagraphs(int nParagraphs, const CString& firstLine);
+
     // The plain text shown, for tests and screenshots.
     CString GetPlainText() const;
 

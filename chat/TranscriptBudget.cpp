@@ -1,0 +1,50 @@
+#include "chat/TranscriptBudget.h"
+
+#include <algorithm>
+
+std::optional<CTranscriptBudget::Trim> CTranscriptBudget::AddMessage(Key transcript,
+                                                                     size_t textBytes,
+                                                                     int paragraphs) {
+    return Add(transcript, Entry{MessageCost(textBytes), paragraphs, true});
+}
+
+std::optional<CTranscriptBudget::Trim> CTranscriptBudget::AddNotice(Key transcript,
+                                                                    size_t textBytes) {
+    return Add(transcript, Entry{MessageCost(textBytes), 1, false});
+}
+
+void CTranscriptBudget::Forget(Key transcript) {
+    const auto account = m_accounts.find(transcript);
+    if (account == m_accounts.end()) return;
+    m_totalBytes -= account->second.bytes;
+    m_accounts.erase(account);
+}
+
+std::optional<CTranscriptBudget::Trim> CTranscriptBudget::Add(Key transcript, const Entry& entry) {
+    Account& account = m_accounts[transcript];
+    account.entries.push_back(entry);
+    account.bytes += entry.bytes;
+    m_totalBytes += entry.bytes;
+    if (m_totalBytes <= m_budgetBytes) return std::nullopt;
+    return TrimLargest();
+}
+
+// Trims down to 15/16 of the budget. The newest entry of a transcript always
+// stays, so a single message larger than the margin is still shown whole.
+CTranscriptBudget::Trim CTranscriptBudget::TrimLargest() {
+    const auto largest = std::max_element(
+        m_accounts.begin(), m_accounts.end(),
+        [](const auto& a, const auto& b) { return a.second.bytes < b.second.bytes; });
+    Account& account = largest->second;
+    Trim trim{largest->first};
+    const size_t target = m_budgetBytes - m_budgetBytes / 16;
+    while (m_totalBytes > target && account.entries.size() > 1) {
+        const Entry& oldest = account.entries.front();
+        trim.messages += oldest.message ? 1 : 0;
+        trim.paragraphs += oldest.paragraphs;
+        account.bytes -= oldest.bytes;
+        m_totalBytes -= oldest.bytes;
+        account.entries.pop_front();
+    }
+    return trim;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+
+// Keeps the memory that all chat transcripts hold together within one
+// budget, whatever peers send. Every entry is charged an estimate of what it
+// costs the view (its text and the layout of its lines). When the total goes
+// past the budget, the transcript that holds the most gives up its oldest
+// entries, so a window that a peer floods pays for the flood and the other
+// windows keep their conversations. It trims past the budget by a margin, so
+// that a flood trims now and then rather than on every message.
+class CTranscriptBudget {
+  public:
+    using Key = const void*;
+
+    static constexpr size_t kDefaultBudgetBytes = size_t{256} << 20;
+    // Measured on the view: an empty message costs about 1.2 KB, each byte
+    // of text about 2.5 bytes more. Rounded up.
+    static constexpr size_t kEntryBytes = 1400;
+    static constexpr size_t kBytesPerTextByte = 3;
+
+    // The oldest entries of one transcript that must go: how many messages
+    // and how many paragraphs they take.
+    struct Trim {
+        Key transcript;
+        int messages = 0;
+        int paragraphs = 0;
+    };
+
+    explicit CTranscriptBudget(size_t budgetBytes = kDefaultBudgetBytes)
+        : m_budgetBytes(budgetBytes) {}
+
+    static size_t MessageCost(size_t textBytes) {
+        return kEntryBytes + kBytesPerTextByte * textBytes;
+    }
+
+    // A message of textBytes was added to the transcript in paragraphs
+    // paragraphs; a trim when the budget is now exceeded.
+    std::optional<Trim> AddMessage(Key transcript, size_t textBytes, int paragraphs);
+    // A line that is no message (a notice to the user).
+    std::optional<Trim> AddNotice(Key transcript, size_t textBytes);
+    // The transcript is gone with its window.
+    void Forget(Key transcript);
+
+    size_t TotalBytes() const { return m_totalBytes; }
+    size_t BudgetBytes() const { return m_budgetBytes; }
+
+  private:
+    struct Entry {
+        size_t bytes;
+        int paragraphs;
+        bool message;
+    };
+    struct Account {
+        std::deque<Entry> entries;
+        size_t bytes = 0;
+    };
+
+    std::optional<Trim> Add(Key transcript, const Entry& entry);
+    Trim TrimLargest();
+
+    size_t m_budgetBytes;
+    size_t m_totalBytes = 0;
+    std::unordered_map<Key, Account> m_accounts;
+};

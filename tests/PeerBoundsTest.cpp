@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "chat/ChatDlg.h"
+#include "chat/TranscriptBudget.h"
+#include "net/ContactRegistry.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/IPv4Address.h"
+#include "tests/support/Instances.h"
+#include "tests/support/ReliabilityReport.h"
+#include "tests/support/ShownEntries.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+constexpr const char* kInstanceAddress = "127.0.0.2";
+
+// A plain socket that connects to the instance from an address of the
+// test's choosing, as a peer host would.
+class Caller {
+  public:
+    Caller(const char* from, int port) : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in local = IPv4Address(from, 0);
+        sockaddr_in instance = IPv4Address(kInstanceAddress, port);
+        EXPECT_EQ(bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        EXPECT_EQ(connect(m_socket, reinterpret_cast<sockaddr*>(&instance), sizeof instance), 0);
+    }
+    ~Caller() { close(m_socket); }
+    Caller(const Caller&) = delete;
+    Caller& operator=(const Caller&) = delete;
+
+    bool Write(const std::string& bytes) {
+        return send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // Whether the instance has closed this connection.
+    bool WasClosed() {
+        char byte = 0;
+        const ssize_t result = recv(m_socket, &byte, 1, MSG_DONTWAIT);
+        return result == 0 || (result < 0 && errno == ECONNRESET);
+    }
+
+  private:
+    int m_socket;
+};
+
+class PeerBoundsTest : public testing::Test {
+  protected:
+    PeerBoundsTest()
+        : m_port(FreeLoopbackPort()),
+          m_settings(std::to_string(m_port) + " 2 1 127.0.0.\n"),
+          m_instance(kInstanceAddress) {}
+
+    CKestrovaDlg& Dlg() { return m_instance.Dlg(); }
+    size_t Listed() { return Dlg().Contacts().Clients().size(); }
+
+    int m_port;
+    Recorder m_recorder;
+    SettingsDirectory m_settings;
+    Instance m_instance;
+};
+
+TEST_F(PeerBoundsTest, OneAddressHoldsAsManyConnectionsAsAPeerCanAndAnotherIsStillServed) {
+    constexpr int kAttempts = 50;
+    std::vector<std::unique_ptr<Caller>> flood;
+    for (int i = 0; i < kAttempts; ++i) {
+        flood.push_back(std::make_unique<Caller>("127.0.0.9", m_port));
+    }
+    const int kept = CContactRegistry::kMaxConnectionsPerAddress;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        int closed = 0;
+        for (auto& caller : flood) closed += caller->WasClosed() ? 1 : 0;
+        return closed == kAttempts - kept;
+    }));
+    EXPECT_EQ(Listed(), static_cast<size_t>(kept));
+    for (int i = 0; i < kept; ++i) EXPECT_FALSE(flood[i]->WasClosed()) << "connection " << i;
+    EXPECT_EQ(m_recorder.Count("newClient.wav"), kept);
+
+    Caller other("127.0.0.10", m_port);
+    ASSERT_TRUE(other.Write("still heard"s + '\0'));
+    ASSERT_TRUE(RunEventsUntil([&] { return m_instance.ChatTitled("127.0.0.10") != nullptr; }));
+    EXPECT_EQ(ShownEntries(m_instance.ChatTitled("127.0.0.10")).back().text, "still heard");
+    EXPECT_EQ(m_instance.ChatTitled("127.0.0.9"), nullptr);
+    EXPECT_EQ(Listed(), static_cast<size_t>(kept) + 1);
+
+    flood[0].reset();
+    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == static_cast<size_t>(kept); }));
+    Caller returning("127.0.0.9", m_port);
+    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == static_cast<size_t>(kept) + 1; }));
+    EXPECT_FALSE(returning.WasClosed());
+    ReportReliability("Fault", std::to_string(kAttempts) + " connections from one address at once",
+                      std::to_string(kept) + " listed, the rest closed at once unseen; a peer at " +
+                          "another address listed and its message shown");
+}
+
+// A flood in one window gives up that window's oldest entries; a quiet
+// window keeps all of its own. The newest entries stay whole and in order,
+// and the first line says how many went. Closing the flooded window and
+// letting the flood open it again does not get past the budget.
+TEST_F(PeerBoundsTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
+    constexpr size_t kBudgetEntries = 400;
+    constexpr int kFlood = 3000;
+    const size_t budget = kBudgetEntries * CTranscriptBudget::MessageCost(8);
+    Dlg().Chats().SetBudgetForTesting(budget);
+    Caller quiet("127.0.0.20", m_port);
+    Caller flooder("127.0.0.21", m_port);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(quiet.Write("quiet " + std::to_string(i) + '\0'));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return ShownEntryCount(m_instance.ChatTitled("127.0.0.20")) == 20; }));
+
+    auto floodText = [](int i) { return "f" + std::to_string(100000 + i); };
+    std::string bytes;
+    for (int i = 0; i < kFlood; ++i) bytes += floodText(i) + '\0';
+    ASSERT_TRUE(flooder.Write(bytes));
+    auto flooded = [&] { return m_instance.ChatTitled("127.0.0.21"); };
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return flooded() != nullptr && !ShownEntries(flooded()).empty() &&
+               ShownEntries(flooded()).back().text == floodText(kFlood - 1);
+    }));
+
+    const std::vector<ShownEntry> kept = ShownEntries(flooded());
+    ASSERT_LT(kept.size(), static_cast<size_t>(kFlood));
+    const int removed = kFlood - static_cast<int>(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(kept[i].text, floodText(removed + static_cast<int>(i))) << "entry " << i;
+    }
+    const CString transcript = Instance::TranscriptText(*flooded());
+    EXPECT_EQ(transcript.substr(0, transcript.find('\n')),
+              std::to_string(removed) + " earlier messages were removed to save memory.");
+    EXPECT_EQ(ShownEntryCount(m_instance.ChatTitled("127.0.0.20")), 20u);
+    EXPECT_LE(Dlg().Chats().Budget().TotalBytes(), budget);
+
+    QTest::keyClick(flooded()->GetSafeHwnd(), Qt::Key_Escape);
+    ASSERT_TRUE(RunEventsUntil([&] { return flooded() == nullptr; }));
+    ASSERT_TRUE(flooder.Write(bytes));
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return flooded() != nullptr && ShownEntries(flooded()).size() > 1 &&
+               ShownEntries(flooded()).back().text == floodText(kFlood - 1);
+    }));
+    EXPECT_LE(Dlg().Chats().Budget().TotalBytes(), budget);
+    EXPECT_EQ(ShownEntryCount(m_instance.ChatTitled("127.0.0.20")), 20u);
+}
+
+// The budget's own arithmetic: the largest transcript pays, down to 15/16 of
+// the budget, counting notice lines as paragraphs but not as messages, and
+// never gives up its newest entry.
+TEST(TranscriptBudgetTest, TheLargestTranscriptGivesUpItsOldestEntries) {
+    const size_t entry = CTranscriptBudget::MessageCost(0);
+    int quiet = 0, flooded = 0;
+    CTranscriptBudget budget(16 * entry);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(budget.AddMessage(&quiet, 0, 2));
+    EXPECT_FALSE(budget.AddNotice(&flooded, 0));
+    for (int i = 0; i < 11; ++i) EXPECT_FALSE(budget.AddMessage(&flooded, 0, 2));
+    EXPECT_EQ(budget.TotalBytes(), 16 * entry) << "exactly the budget is within it";
+
+    const std::optional<CTranscriptBudget::Trim> trim = budget.AddMessage(&flooded, 0, 2);
+    ASSERT_TRUE(trim);
+    EXPECT_EQ(trim->transcript, &flooded);
+    EXPECT_EQ(trim->messages, 1);
+    EXPECT_EQ(trim->paragraphs, 3);
+    EXPECT_EQ(budget.TotalBytes(), 15 * entry);
+
+    budget.Forget(&flooded);
+    EXPECT_EQ(budget.TotalBytes(), 4 * entry);
+
+    CTranscriptBudget small(16 * entry);
+    const std::optional<CTranscriptBudget::Trim> alone = small.AddMessage(&flooded, 40 * entry, 2);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->paragraphs, 0) << "the newest entry must stay";
+}
+
+}  // namespace
