@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 
 BUILD_DIR=build/debug
+RELEASE_DIR=build/release
 REPORT_DIR=$PWD/build/reliability
 CTEST_LOG=build/ctest.log
 FUZZ_LOG=build/fuzz.log
@@ -19,6 +20,13 @@ install_dependencies() {
 build_debug() {
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON -DKESTROVA_WERROR=ON
     cmake --build "$BUILD_DIR" -j2
+}
+
+# The program alone as users run it, for the tests that measure its resident
+# memory: under the sanitizers memory says nothing about the program.
+build_release() {
+    cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_WERROR=ON
+    cmake --build "$RELEASE_DIR" -j2 --target kestrova
 }
 
 # The sanitizers stop at the first error and print where it happened.
@@ -34,7 +42,7 @@ run_tests() {
     chmod 0700 "$RUNTIME_DIR"
     export_sanitizer_options
     QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$RUNTIME_DIR" KESTROVA_REPORT_DIR="$REPORT_DIR" \
-        ctest --test-dir "$BUILD_DIR" -j2 --output-on-failure --no-tests=error 2>&1 | tee "$CTEST_LOG"
+        KESTROVA_RELEASE_BINARY="$PWD/$RELEASE_DIR/kestrova" ctest --test-dir "$BUILD_DIR" -j2 --output-on-failure --no-tests=error 2>&1 | tee "$CTEST_LOG"
 }
 
 # The fuzzers build and run beside the tests; their output goes to
@@ -75,6 +83,7 @@ print_summary() {
 main() {
     install_dependencies
     build_debug
+    build_release
     rm -rf "$REPORT_DIR"
     mkdir -p "$REPORT_DIR"
     start_fuzzers

@@ -3,7 +3,7 @@
 # printing one table of Kestrova's figures beside their physical references.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
-BENCHMARKS=(scan discovery latency idle)
+BENCHMARKS=(scan discovery latency idle contacts)
 
 main() {
     local benchmark

@@ -13,5 +13,7 @@ class CServerSocket : public CAsyncSocket {
     void OnAccept(int nErrorCode) override;
 
   private:
+    bool AcceptOne();
+
     IContactHub& m_contacts;
 };

@@ -48,7 +48,8 @@ class FaultTest : public testing::Test {
         const CString transcript = Instance::TranscriptText(*Chat());
         return transcript.substr(transcript.rfind('\n') + 1);
     }
-    bool Refused() { return LastLine().starts_with("Not sent:"); }
+    // A message that went is cleared from the box; one refused stays.
+    bool Refused() { return !MessageBoxText().empty(); }
     // Presses Send once per turn of the event loop, as fast as a user could.
     void SendFromTheLoop(int count, const std::function<CString(int)>& text) {
         int sent = 0;
@@ -137,8 +138,8 @@ TEST_F(FaultTest, OldConnectionEndingAfterThePeersNewOneLeavesTheWindowWithTheNe
 // connection took arrives once, in order, when the peer reads again; the
 // first one it cannot take stays in the box, with a line that says why.
 TEST_F(FaultTest, PeerThatStopsReadingGetsEveryQueuedByteInOrderAndTheUserIsToldOfTheRest) {
-    constexpr int kMessages = 2 * static_cast<int>(CClientSocket::kMaxUnsentBytes / 4096);
-    m_peer.SetReceiveBuffer(4096);
+    // The loopback socket buffers take a few megabytes besides the queue.
+    constexpr int kMessages = 4 * static_cast<int>(CClientSocket::kMaxUnsentBytes / 4096);
     const size_t before = ShownEntryCount(Chat());
     LoopGapMeter gaps;
     int typed = 0;

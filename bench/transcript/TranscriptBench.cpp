@@ -1,7 +1,10 @@
 // Appends transcript entries to a chat transcript that is shown and repaints
 // after every entry, as it does when messages arrive, and prints the cost of
 // one entry when the transcript holds 1,000 entries and when it holds 20,000,
-// and the rate of a burst of entries.
+// the rate of a burst of entries, and the heap that one entry holds for an
+// empty message and for one of 4,095 characters, beside what the transcripts'
+// memory budget charges for it.
+#include <malloc.h>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "bench/net/Measure.h"
+#include "chat/TranscriptBudget.h"
 #include "chat/TranscriptEntry.h"
 #include "platform/backend/WndInternals.h"
 
@@ -19,6 +23,7 @@ namespace {
 
 constexpr int kSamples = 500;
 constexpr int kBurst = 5000;
+constexpr int kMemoryEntries = 2000;
 
 // Counts the repaints of the transcript's visible area.
 class PaintCounter : public QObject {
@@ -95,6 +100,29 @@ void FillTo(TranscriptWindow& w, int entries) {
     HandleEvents();
 }
 
+double HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// The heap that one entry of this text holds in a transcript of its own,
+// laid out and painted.
+double HeapPerEntry(const CString& text) {
+    TranscriptWindow w(1040);
+    HandleEvents();
+    const double before = HeapInUse();
+    for (int i = 0; i < kMemoryEntries; ++i) {
+        AppendEntry(w.transcript, "192.168.1.20", kPeerColour, text);
+    }
+    HandleEvents();
+    return (HeapInUse() - before) / kMemoryEntries;
+}
+
+void PrintEntryMemory(const char* label, const CString& text) {
+    std::printf("| heap of one entry, %s | %.0f B | the budget charges %zu B |\n", label,
+                HeapPerEntry(text), CTranscriptBudget::MessageCost(text.size()));
+}
+
 void PrintCosts(const char* label, const std::vector<double>& costs) {
     std::printf("| one entry, holding %s | median %.1f us | p90 %.1f us |\n", label,
                 Percentile(costs, 0.5), Percentile(costs, 0.9));
@@ -133,5 +161,7 @@ int main(int argc, char** argv) {
         kBurst, burstInReads);
     std::printf("| lines in the larger transcript | %d | repaints: %ld |\n",
                 large.transcript.GetLineCount(), large.paintCounter.paints);
+    PrintEntryMemory("empty message", "");
+    PrintEntryMemory("4,095 characters", CString(4095, 'x'));
     return 0;
 }

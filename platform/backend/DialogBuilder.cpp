@@ -31,6 +31,9 @@ Qt::WindowFlags WindowFlagsFor(UINT style) {
 std::unique_ptr<CWnd> MakeListBox(DialogWindow* window, int id) {
     auto* list = new QListWidget(window);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every line is one line of text: the view takes the first one's height
+    // for all, instead of measuring each line again whenever one is added.
+    list->setUniformItemSizes(true);
     QObject::connect(list, &QListWidget::itemDoubleClicked, window,
                      [window, id] { window->Command(static_cast<UINT>(id), LBN_DBLCLK); });
     auto control = std::make_unique<CListBox>();

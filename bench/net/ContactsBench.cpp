@@ -1,0 +1,116 @@
+// The processor time that listing one more contact, and taking one out,
+// costs while the contact window is shown, when it lists 10 contacts and when
+// it lists 2,000. Each peer is a plain socket of this process bound to a
+// loopback address of its own (127.1.x.y), so every contact is a peer of its
+// own and no bound on connections per address is met.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/net/BenchApp.h"
+#include "bench/net/LoneInstance.h"
+#include "bench/net/Measure.h"
+#include "bench/net/Report.h"
+#include "tests/support/EventLoop.h"
+
+namespace {
+
+constexpr int kSamples = 40;
+constexpr int kBatch = 50;
+constexpr auto kGuard = std::chrono::seconds(20);
+constexpr auto kSettle = std::chrono::milliseconds(30);
+
+sockaddr_in PeerAddress(int index) {
+    sockaddr_in address = LoopbackAddress(0, 0);
+    address.sin_addr.s_addr = htonl((127u << 24) | (1u << 16) | static_cast<uint32_t>(index + 1));
+    return address;
+}
+
+class Contacts {
+  public:
+    explicit Contacts(LoneInstance& lone) : m_lone(lone) {}
+    ~Contacts() {
+        for (int fd : m_peers) close(fd);
+    }
+    Contacts(const Contacts&) = delete;
+    Contacts& operator=(const Contacts&) = delete;
+
+    size_t Listed() const { return m_lone.instance.Dlg().Contacts().Clients().size(); }
+
+    void Connect() {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const sockaddr_in own = PeerAddress(static_cast<int>(m_peers.size()) + m_closed);
+        const sockaddr_in target = LoopbackAddress(LoneInstance::kHost, m_lone.port);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) Fail("bind failed");
+        connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+        m_peers.push_back(fd);
+    }
+    void Grow(size_t count) {
+        while (m_peers.size() < count) {
+            for (int i = 0; i < kBatch && m_peers.size() < count; ++i) Connect();
+            AwaitOrFail([&] { return Listed() == m_peers.size(); }, "peers were not listed",
+                        kGuard);
+        }
+        RunEventsFor(kSettle);
+    }
+    // Processor time from the connect until the contact is listed and the
+    // window has laid out and painted it.
+    double AddOne() {
+        const double before = CpuSeconds();
+        Connect();
+        AwaitOrFail([&] { return Listed() == m_peers.size(); }, "a peer was not listed", kGuard);
+        RunEventsFor(kSettle);
+        return (CpuSeconds() - before) * 1e6;
+    }
+    // The same for the oldest contact leaving: its line is the list's first.
+    double RemoveOne() {
+        const double before = CpuSeconds();
+        close(m_peers.front());
+        m_peers.erase(m_peers.begin());
+        ++m_closed;
+        AwaitOrFail([&] { return Listed() == m_peers.size(); }, "a peer was not removed", kGuard);
+        RunEventsFor(kSettle);
+        return (CpuSeconds() - before) * 1e6;
+    }
+
+  private:
+    LoneInstance& m_lone;
+    std::vector<int> m_peers;
+    int m_closed = 0;
+};
+
+struct Costs {
+    double add = 0;
+    double remove = 0;
+};
+
+Costs MeasureAt(size_t contacts) {
+    LoneInstance lone;
+    lone.instance.Dlg().Tray().ComeBack();
+    Contacts peers(lone);
+    peers.Grow(contacts);
+    std::vector<double> adds;
+    std::vector<double> removes;
+    for (int i = 0; i < kSamples; ++i) {
+        adds.push_back(peers.AddOne());
+        removes.push_back(peers.RemoveOne());
+    }
+    return {Percentile(adds, 0.5), Percentile(removes, 0.5)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchApp app(argc, argv);
+    const Costs few = MeasureAt(10);
+    const Costs many = MeasureAt(2000);
+    PrintRow("Listing one more contact, window shown, processor time (median of 40)",
+             "at 2,000: " + Format(many.add, 0, "µs"), "at 10: " + Format(few.add, 0, "µs"),
+             "ratio " + Format(many.add / few.add, 2, ""));
+    PrintRow("Taking the first contact out, window shown, processor time (median of 40)",
+             "at 2,000: " + Format(many.remove, 0, "µs"), "at 10: " + Format(few.remove, 0, "µs"),
+             "ratio " + Format(many.remove / few.remove, 2, ""));
+}

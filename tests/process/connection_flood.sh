@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# One address opens 500 connections at once and holds them, each sending a
+# short message; the program, in a network namespace of its own, keeps 3 of
+# them and closes the rest at once, so one host cannot fill its contact
+# list or its descriptors. The listen queue takes such a burst whole: its
+# length is the system's maximum (SOMAXCONN, 4096), seen with the
+# namespace's own ceiling set above it. A peer at another address is still
+# kept, and its message opens a chat window titled with its address. The
+# program runs and listens throughout.
+source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/netns.bash"
+
+PORT=8765
+BURST=500
+KEPT_PER_ADDRESS=3
+SOMAXCONN=4096
+PREFIX="kestrova$$"
+BRIDGE="$PREFIX-bridge"
+PROGRAM_NS="$PREFIX-program"
+FLOODER_NS="$PREFIX-flooder"
+PEER_NS="$PREFIX-peer"
+PROGRAM_ADDRESS=${SUBNET}10
+FLOODER_ADDRESS=${SUBNET}30
+PEER_ADDRESS=${SUBNET}40
+
+make_network() {
+    add_bridge "$BRIDGE"
+    add_bridged_host "$BRIDGE" "$PROGRAM_NS" "$PROGRAM_ADDRESS"
+    add_bridged_host "$BRIDGE" "$FLOODER_NS" "$FLOODER_ADDRESS"
+    add_bridged_host "$BRIDGE" "$PEER_NS" "$PEER_ADDRESS"
+    # The kernel cuts a listen queue to this ceiling; set above SOMAXCONN,
+    # the queue's length shows what the program asked for.
+    in_namespace "$PROGRAM_NS" sysctl -q -w net.core.somaxconn=$((2 * SOMAXCONN))
+}
+
+# held_from ADDRESS: the established connections the program holds from ADDRESS.
+held_from() {
+    program_connections "$PROGRAM_NS" "$(kestrova_pid)" "( sport = :$PORT and dst $1 )"
+}
+
+held_from_flooder() {
+    held_from "$FLOODER_ADDRESS"
+}
+
+visitor_held() {
+    [[ -n "$(held_from "$PEER_ADDRESS")" ]]
+}
+
+# Prints the length of the program's listen queue (ss shows it as the
+# listening socket's Send-Q).
+listen_queue_length() {
+    in_namespace "$PROGRAM_NS" ss -ltnH "sport = :$PORT" | awk '{ print $3 }'
+}
+
+start_program() {
+    local dir
+    dir=$(new_work_dir run)
+    printf '%s 1 0 %s\n' "$PORT" "$SUBNET" >"$dir/settings.Kestrova"
+    start_kestrova_in "$PROGRAM_NS" "$dir" 240
+    wait_for 60 kestrova_pid >/dev/null || fail "the program did not start"
+    wait_until 60 listening_in_as "$PROGRAM_NS" "$PORT" "$(kestrova_pid)" ||
+        fail_unless_alive "the program does not listen: $(cat "$dir/stderr")"
+    [[ "$(listen_queue_length)" == "$SOMAXCONN" ]] ||
+        fail "the listen queue holds $(listen_queue_length) connections, not $SOMAXCONN"
+    echo "ok: the program listens at $PROGRAM_ADDRESS with a queue of $SOMAXCONN connections"
+}
+
+check_burst() {
+    local held closed
+    start_holders "$FLOODER_NS" "$PROGRAM_ADDRESS" "$PORT" "$BURST" "$FLOODER_ADDRESS"
+    (($(holders opened) == BURST)) ||
+        fail "only $(holders opened) of $BURST connections were established: $(cat "$HOLDERS_STATUS")"
+    wait_until 60 holders_settled "$PROGRAM_NS" "$PORT" held_from_flooder ||
+        fail_unless_alive "after 60 s, of $BURST connections the program holds $(held_from_flooder | wc -l)," \
+            "$(holders closed) were closed, and $(listen_queue "$PROGRAM_NS" "$PORT") wait in the listen queue"
+    held=$(held_from_flooder | wc -l)
+    closed=$(holders closed)
+    ((held == KEPT_PER_ADDRESS && closed == BURST - KEPT_PER_ADDRESS)) ||
+        fail "of $BURST connections from $FLOODER_ADDRESS the program holds $held and closed $closed;" \
+            "it keeps $KEPT_PER_ADDRESS from one address"
+    check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the burst"
+    echo "ok: of $BURST connections from $FLOODER_ADDRESS the program holds $held and closed $closed" \
+        "(the last $(holders slowest_close_ms) ms after its connect)"
+}
+
+check_other_peer_served() {
+    start_namespace_peer visitor "$PEER_NS" "$PROGRAM_ADDRESS" "$PORT"
+    wait_until 30 visitor_held || fail_unless_alive "the program did not take the connection from $PEER_ADDRESS"
+    peer_send visitor "hello from another address"
+    wait_until 60 has_client_window "$PEER_ADDRESS" ||
+        fail_unless_alive "no chat window titled $PEER_ADDRESS opened for its message"
+    visitor_held || fail_unless_alive "the program closed the connection from $PEER_ADDRESS"
+    process_gone "$PEER_PID_visitor" && fail "the peer at $PEER_ADDRESS lost its connection"
+    (($(held_from_flooder | wc -l) == KEPT_PER_ADDRESS)) ||
+        fail "the program now holds $(held_from_flooder | wc -l) connections from $FLOODER_ADDRESS"
+    check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the other peer"
+    echo "ok: a peer at $PEER_ADDRESS is kept beside them and its message opened its chat window"
+}
+
+check_preconditions
+make_network
+start_display
+start_program
+check_burst
+check_other_peer_served

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The program at its descriptor limit: started under a limit of 256 open
+# files (soft and hard alike, so raising its soft limit gains nothing), in a
+# network namespace of its own at 198.51.100.10, on a virtual X display.
+# Attackers in another namespace, from 100 addresses, open 3 connections
+# each, at once, each sending a short message, and hold them: more than the
+# program can keep. It keeps as many as leave its reserve of descriptors
+# free (64 and 2 for each processor) and closes the rest at once; every
+# address it keeps a connection of gets its chat window, no other does. At
+# the limit, a second message on every kept connection is read. Once the
+# attackers have gone, a new peer at 198.51.100.200 is kept and its "hello"
+# opens its window: nothing was lost to the siege. The program runs and
+# listens throughout.
+source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/netns.bash"
+
+PORT=8765
+LIMIT=256
+RESERVE=$((64 + 2 * $(nproc)))
+PREFIX="kestrova$$"
+BRIDGE="$PREFIX-bridge"
+PROGRAM_NS="$PREFIX-program"
+ATTACKER_NS="$PREFIX-attackers"
+PEER_NS="$PREFIX-peer"
+PROGRAM_ADDRESS=${SUBNET}10
+ATTACKER_ADDRESSES=($(for host in $(seq 20 119); do echo "$SUBNET$host"; done))
+CONNECTIONS_PER_ADDRESS=3
+PEER_ADDRESS=${SUBNET}200
+
+make_network() {
+    add_bridge "$BRIDGE"
+    add_bridged_host "$BRIDGE" "$PROGRAM_NS" "$PROGRAM_ADDRESS"
+    add_bridged_host "$BRIDGE" "$ATTACKER_NS" "${ATTACKER_ADDRESSES[@]}"
+    add_bridged_host "$BRIDGE" "$PEER_NS" "$PEER_ADDRESS"
+}
+
+# The established connections the program holds from the attackers.
+held_from_attackers() {
+    program_connections "$PROGRAM_NS" "$(kestrova_pid)" "( sport = :$PORT and not dst $PEER_ADDRESS )"
+}
+
+held_from_attackers_nonempty() {
+    [[ -n "$(held_from_attackers)" ]]
+}
+
+# Prints the attackers' addresses that hold a connection to the program.
+held_addresses() {
+    held_from_attackers | awk '{ sub(/:[0-9]+$/, "", $4); print $4 }' | sort -u
+}
+
+# Prints the attackers' addresses that a top-level window is titled with.
+attacker_windows() {
+    xwininfo -root -children | sed -n 's/^ *0x[0-9a-f]* "\([0-9.]*\)": .*/\1/p' |
+        grep -Fxf <(printf '%s\n' "${ATTACKER_ADDRESSES[@]}") | sort -u || true
+}
+
+windows_match_held_addresses() {
+    [[ "$(attacker_windows)" == "$(held_addresses)" ]]
+}
+
+# True when everything the attackers sent has reached the program and the
+# program has read it: nothing in their send queues, nothing in its receive
+# queues.
+all_read() {
+    [[ -z "$(held_from_attackers | awk '$1 != 0')" ]] &&
+        [[ -z "$(in_namespace "$ATTACKER_NS" ss -tnH state established "( dport = :$PORT )" | awk '$2 != 0')" ]]
+}
+
+visitor_held() {
+    [[ -n "$(program_connections "$PROGRAM_NS" "$(kestrova_pid)" "( sport = :$PORT and dst $PEER_ADDRESS )")" ]]
+}
+
+start_program() {
+    local dir pid
+    dir=$(new_work_dir run)
+    printf '%s 1 0 %s\n' "$PORT" "$SUBNET" >"$dir/settings.Kestrova"
+    start_kestrova_in "$PROGRAM_NS" "$dir" 240 prlimit --nofile="$LIMIT:$LIMIT"
+    pid=$(wait_for 60 kestrova_pid) || fail "the program did not start"
+    wait_until 60 listening_in_as "$PROGRAM_NS" "$PORT" "$pid" ||
+        fail_unless_alive "the program does not listen: $(cat "$dir/stderr")"
+    grep -Eq "^Max open files +$LIMIT +$LIMIT " "/proc/$pid/limits" ||
+        fail "the program does not run under the limit of $LIMIT: $(grep 'open files' "/proc/$pid/limits")"
+    echo "ok: the program listens at $PROGRAM_ADDRESS under a limit of $LIMIT descriptors," \
+        "$(descriptors_in_use) in use"
+}
+
+check_siege() {
+    local total=$((${#ATTACKER_ADDRESSES[@]} * CONNECTIONS_PER_ADDRESS)) held closed in_use
+    start_holders "$ATTACKER_NS" "$PROGRAM_ADDRESS" "$PORT" "$CONNECTIONS_PER_ADDRESS" "${ATTACKER_ADDRESSES[@]}"
+    (($(holders opened) == total)) ||
+        fail "only $(holders opened) of $total attacker connections were established: $(cat "$HOLDERS_STATUS")"
+    wait_until 90 holders_settled "$PROGRAM_NS" "$PORT" held_from_attackers ||
+        fail_unless_alive "after 90 s, of $total connections the program holds $(held_from_attackers | wc -l)," \
+            "the attackers saw $(holders closed) closed, and $(listen_queue "$PROGRAM_NS" "$PORT") wait in the listen queue"
+    held=$(held_from_attackers | wc -l)
+    closed=$(holders closed)
+    in_use=$(descriptors_in_use)
+    ((closed > 0)) || fail "the program turned no connection away, holding $held of $total"
+    ((LIMIT - in_use >= RESERVE)) ||
+        fail "the program has $((LIMIT - in_use)) descriptors free with $held connections, fewer than its reserve of $RESERVE"
+    # It turns connections away only when the next would break into the
+    # reserve, not while it has room to spare.
+    ((LIMIT - in_use < RESERVE + 8)) ||
+        fail "the program turned connections away with $((LIMIT - in_use)) descriptors free, holding $held; its reserve is $RESERVE"
+    check_alive_and_listening "$PROGRAM_NS" "$PORT" "at the limit"
+    echo "ok: of $total connections the program holds $held and closed $closed" \
+        "(the last $(holders slowest_close_ms) ms after its connect), $in_use of $LIMIT descriptors in use"
+
+    wait_until 90 windows_match_held_addresses ||
+        fail_unless_alive "the attackers' chat windows ($(attacker_windows | wc -l)) are not those of the" \
+            "$(held_addresses | wc -l) addresses the program holds connections from; windows of an address" \
+            "without one: $(comm -23 <(attacker_windows) <(held_addresses) | tr '\n' ' ')"
+    echo "ok: a chat window opened for each of the $(held_addresses | wc -l) addresses kept, none for the others"
+
+    holders_command send sent
+    (($(holders resent) == held)) || fail "$(holders resent) of $held held connections took a second message"
+    wait_until 60 all_read ||
+        fail_unless_alive "the program left messages unread at the limit: $(held_from_attackers | awk '$1 != 0' | head -n 3)"
+    check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the second messages"
+    echo "ok: at the limit the program read $(holders resent) more messages and still listens"
+}
+
+check_served_after_siege() {
+    holders_command close closed
+    wait_until 60 not held_from_attackers_nonempty ||
+        fail_unless_alive "the program still holds $(held_from_attackers | wc -l) attacker connections"
+    check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the attackers left"
+    echo "ok: the attackers have gone, the program holds none of theirs, $(descriptors_in_use) descriptors in use"
+
+    start_namespace_peer visitor "$PEER_NS" "$PROGRAM_ADDRESS" "$PORT"
+    wait_until 30 visitor_held || fail_unless_alive "the program did not take the connection from $PEER_ADDRESS"
+    peer_send visitor hello
+    wait_until 60 has_client_window "$PEER_ADDRESS" ||
+        fail_unless_alive "no chat window titled $PEER_ADDRESS opened for its message"
+    visitor_held || fail_unless_alive "the program closed the connection from $PEER_ADDRESS"
+    process_gone "$PEER_PID_visitor" && fail "the peer at $PEER_ADDRESS lost its connection"
+    check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the new peer"
+    echo "ok: a new peer at $PEER_ADDRESS is kept and its message opened its chat window"
+}
+
+check_preconditions
+make_network
+start_display
+start_program
+check_siege
+check_served_after_siege

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Scripted peers of the process tests, plain sockets that talk to Kestrova.
+
+  hold TARGET PORT SECONDS STATUS EACH ADDRESS...
+      Opens EACH connections from every ADDRESS (bound as its source) at once,
+      sends one short message with its NUL on each and holds them. Lines on
+      standard input steer it: "send" writes a second message on every
+      connection still open, "close" closes them all and ends it. It follows
+      which connections the far end closes (EOF or reset) and keeps its counts
+      in the file STATUS, rewritten whole at each change.
+  flood TARGET PORT SIZE COUNT SECONDS STATUS
+      Sends COUNT messages of SIZE bytes ("x"s; 0 makes lone NULs), each with
+      its NUL, as fast as the kernel takes them, for at most SECONDS; then holds
+      the connection until standard input ends or SECONDS have passed.
+  talk TARGET PORT INTERVAL COUNT TEXT
+      Sends "TEXT 1", "TEXT 2", ... every INTERVAL seconds, COUNT of them.
+
+Every mode ends by itself after its bounds, so none outlives its test.
+"""
+
+import errno
+import os
+import resource
+import select
+import socket
+import sys
+import time
+
+
+def write_status(path, values):
+    temporary = path + ".new"
+    with open(temporary, "w") as status:
+        for key, value in values.items():
+            status.write(f"{key}={value}\n")
+    os.replace(temporary, path)
+
+
+def closed_by_far_end(sock):
+    """True when the far end has closed: EOF or a reset. Data is read and dropped."""
+    try:
+        return sock.recv(65536) == b""
+    except BlockingIOError:
+        return False
+    except OSError:
+        return True
+
+
+def send_all_or_closed(sock, data, deadline):
+    """Sends data on a non-blocking socket; False when the far end has closed."""
+    view = memoryview(data)
+    while view:
+        if time.monotonic() > deadline:
+            return False
+        try:
+            view = view[sock.send(view):]
+        except BlockingIOError:
+            writable = select.poll()
+            writable.register(sock, select.POLLOUT)
+            writable.poll(100)
+        except OSError:
+            return False
+    return True
+
+
+def hold(target, port, seconds, status_path, each, addresses):
+    deadline = time.monotonic() + seconds
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+
+    counts = {"opened": 0, "failed": 0, "closed": 0, "open": 0, "resent": 0,
+              "slowest_close_ms": 0, "phase": "connecting"}
+    pending = {}  # descriptor -> (socket, address, number)
+    for address in addresses:
+        for number in range(1, each + 1):
+            sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            sock.setblocking(False)
+            sock.bind((address, 0))
+            code = sock.connect_ex((target, port))
+            if code not in (0, errno.EINPROGRESS):
+                counts["failed"] += 1
+                sock.close()
+                continue
+            pending[sock.fileno()] = (sock, address, number)
+
+    # poll, not select: descriptors may pass select's limit of 1024.
+    connecting = select.poll()
+    for descriptor in pending:
+        connecting.register(descriptor, select.POLLOUT)
+    held = {}  # descriptor -> (socket, address, opened at)
+    while pending and time.monotonic() < deadline:
+        for descriptor, _ in connecting.poll(200):
+            connecting.unregister(descriptor)
+            sock, address, number = pending.pop(descriptor)
+            error = sock.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR)
+            if error in (errno.ECONNRESET, errno.EPIPE):
+                # Established, then reset before this look: closed by the far end.
+                counts["opened"] += 1
+                counts["closed"] += 1
+                sock.close()
+                continue
+            if error != 0:
+                counts["failed"] += 1
+                sock.close()
+                continue
+            counts["opened"] += 1
+            opened_at = time.monotonic()
+            message = f"{address} connection {number}\0".encode()
+            if send_all_or_closed(sock, message, deadline):
+                held[descriptor] = (sock, address, opened_at)
+            else:
+                counts["closed"] += 1
+                sock.close()
+    counts["failed"] += len(pending)
+    for sock, _, _ in pending.values():
+        sock.close()
+    counts["open"] = len(held)
+    counts["phase"] = "holding"
+    write_status(status_path, counts)
+
+    commands = b""
+    stdin = sys.stdin.fileno()
+    watched = select.poll()
+    watched.register(stdin, select.POLLIN)
+    for descriptor in held:
+        watched.register(descriptor, select.POLLIN)
+    while time.monotonic() < deadline:
+        ready = watched.poll(int(max(0.0, min(1.0, deadline - time.monotonic())) * 1000))
+        changed = False
+        for descriptor, _ in ready:
+            if descriptor == stdin:
+                chunk = os.read(stdin, 4096)
+                if not chunk:
+                    watched.unregister(stdin)
+                    commands += b"close\n"
+                commands += chunk
+                continue
+            sock, _, opened_at = held[descriptor]
+            if closed_by_far_end(sock):
+                watched.unregister(descriptor)
+                del held[descriptor]
+                sock.close()
+                counts["closed"] += 1
+                counts["slowest_close_ms"] = max(counts["slowest_close_ms"],
+                                                 int((time.monotonic() - opened_at) * 1000))
+                changed = True
+        while b"\n" in commands:
+            command, commands = commands.split(b"\n", 1)
+            if command == b"send":
+                for sock, address, _ in held.values():
+                    if send_all_or_closed(sock, f"{address} again\0".encode(), deadline):
+                        counts["resent"] += 1
+                counts["phase"] = "sent"
+                changed = True
+            elif command == b"close":
+                for sock, _, _ in held.values():
+                    sock.close()
+                held.clear()
+                counts["phase"] = "closed"
+                counts["open"] = 0
+                write_status(status_path, counts)
+                return 0
+        if changed:
+            counts["open"] = len(held)
+            write_status(status_path, counts)
+    counts["phase"] = "timed out"
+    write_status(status_path, counts)
+    return 1
+
+
+def flood(target, port, size, count, seconds, status_path):
+    deadline = time.monotonic() + seconds
+    sock = socket.create_connection((target, port), timeout=30)
+    sock.settimeout(0.25)
+    message = b"x" * size + b"\0"
+    total = len(message) * count
+    chunk = message * max(1, 65536 // len(message))
+    started = time.monotonic()
+    status = {"bytes": 0, "messages": 0, "phase": "flooding"}
+    written = 0
+    reported_at = 0.0
+    while written < total and time.monotonic() < deadline:
+        # The chunk holds whole messages, so the stream goes on where the last
+        # send stopped, even in the middle of a message.
+        offset = written % len(chunk)
+        data = memoryview(chunk)[offset:offset + min(len(chunk) - offset, total - written)]
+        try:
+            written += sock.send(data)
+        except socket.timeout:
+            pass
+        if time.monotonic() - reported_at > 0.25:
+            reported_at = time.monotonic()
+            status.update(bytes=written, messages=written // len(message))
+            write_status(status_path, status)
+    status.update(bytes=written, messages=written // len(message),
+                  seconds=f"{time.monotonic() - started:.1f}",
+                  phase="done" if written == total else "time bound")
+    write_status(status_path, status)
+    # Held open until told to go, so that the contact stays while the test looks.
+    select.select([sys.stdin], [], [], max(0.0, deadline - time.monotonic()))
+    sock.close()
+    return 0
+
+
+def talk(target, port, interval, count, text):
+    sock = socket.create_connection((target, port), timeout=30)
+    next_at = time.monotonic()
+    for number in range(1, count + 1):
+        sock.sendall(f"{text} {number}\0".encode())
+        next_at += interval
+        time.sleep(max(0.0, next_at - time.monotonic()))
+    sock.close()
+    return 0
+
+
+def main(argv):
+    mode, target, port = argv[1], argv[2], int(argv[3])
+    if mode == "hold":
+        return hold(target, port, float(argv[4]), argv[5], int(argv[6]), argv[7:])
+    if mode == "flood":
+        return flood(target, port, int(argv[4]), int(argv[5]), float(argv[6]), argv[7])
+    if mode == "talk":
+        return talk(target, port, float(argv[4]), int(argv[5]), argv[6])
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
