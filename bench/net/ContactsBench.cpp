@@ -1,12 +1,19 @@
 // The processor time that listing one more contact, and taking one out,
 // costs while the contact window is shown, when it lists 10 contacts and when
-// it lists 2,000. Each peer is a plain socket of this process bound to a
-// loopback address of its own (127.1.x.y), so every contact is a peer of its
-// own and no bound on connections per address is met.
+// it lists 2,000: the whole of it (from the peer's connect until the window
+// has laid out and painted), the list's own part (a line added or taken out,
+// laid out and painted), and one turn of the event loop with nothing to do,
+// which polls every connection's descriptor. Each peer is a plain socket of
+// this process bound to a loopback address of its own (127.1.x.y), so every
+// contact is a peer of its own and no bound on connections per address is met.
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QTimer>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +21,7 @@
 #include "bench/net/LoneInstance.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
+#include "res/Resource.h"
 #include "tests/support/EventLoop.h"
 
 namespace {
@@ -82,9 +90,44 @@ class Contacts {
     int m_closed = 0;
 };
 
+double ThreadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// The list's own work for one line: added (or taken out), laid out and
+// painted, as the contact window's list box does it.
+double ListLineCost(QListWidget& list, bool add) {
+    const double before = ThreadMicroseconds();
+    if (add) {
+        list.addItem(QStringLiteral("127.1.255.255"));
+    } else {
+        delete list.takeItem(0);
+    }
+    list.doItemsLayout();
+    list.viewport()->repaint();
+    return ThreadMicroseconds() - before;
+}
+
+// One turn of the event loop that only runs a zero-time timer.
+double IdleTurnCost() {
+    constexpr int kTurns = 1000;
+    int turns = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++turns; });
+    timer.start(0);
+    const double before = ThreadMicroseconds();
+    while (turns < kTurns) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return (ThreadMicroseconds() - before) / kTurns;
+}
+
 struct Costs {
     double add = 0;
     double remove = 0;
+    double listAdd = 0;
+    double listRemove = 0;
+    double idleTurn = 0;
 };
 
 Costs MeasureAt(size_t contacts) {
@@ -92,13 +135,22 @@ Costs MeasureAt(size_t contacts) {
     lone.instance.Dlg().Tray().ComeBack();
     Contacts peers(lone);
     peers.Grow(contacts);
-    std::vector<double> adds;
-    std::vector<double> removes;
+    auto& list = *qobject_cast<QListWidget*>(
+        lone.instance.Dlg().GetDlgItem(IDC_CONTACT_LIST)->GetSafeHwnd());
+    std::vector<double> adds, removes, listAdds, listRemoves;
     for (int i = 0; i < kSamples; ++i) {
         adds.push_back(peers.AddOne());
         removes.push_back(peers.RemoveOne());
+        listAdds.push_back(ListLineCost(list, true));
+        listRemoves.push_back(ListLineCost(list, false));
     }
-    return {Percentile(adds, 0.5), Percentile(removes, 0.5)};
+    return {Percentile(adds, 0.5), Percentile(removes, 0.5), Percentile(listAdds, 0.5),
+            Percentile(listRemoves, 0.5), IdleTurnCost()};
+}
+
+void PrintCosts(const std::string& measure, double many, double few, int decimals) {
+    PrintRow(measure, "at 2,000: " + Format(many, decimals, "µs"),
+             "at 10: " + Format(few, decimals, "µs"), "ratio " + Format(many / few, 2, ""));
 }
 
 }  // namespace
@@ -107,10 +159,14 @@ int main(int argc, char** argv) {
     BenchApp app(argc, argv);
     const Costs few = MeasureAt(10);
     const Costs many = MeasureAt(2000);
-    PrintRow("Listing one more contact, window shown, processor time (median of 40)",
-             "at 2,000: " + Format(many.add, 0, "µs"), "at 10: " + Format(few.add, 0, "µs"),
-             "ratio " + Format(many.add / few.add, 2, ""));
-    PrintRow("Taking the first contact out, window shown, processor time (median of 40)",
-             "at 2,000: " + Format(many.remove, 0, "µs"), "at 10: " + Format(few.remove, 0, "µs"),
-             "ratio " + Format(many.remove / few.remove, 2, ""));
+    PrintCosts("Listing one more contact, window shown, processor time (median of 40)", many.add,
+               few.add, 0);
+    PrintCosts("Taking the first contact out, window shown, processor time (median of 40)",
+               many.remove, few.remove, 0);
+    PrintCosts("The list's own part: a line added, laid out and painted (median of 40)",
+               many.listAdd, few.listAdd, 1);
+    PrintCosts("The list's own part: the first line taken out, laid out and painted",
+               many.listRemove, few.listRemove, 1);
+    PrintCosts("One turn of the event loop with nothing to do (mean of 1,000)", many.idleTurn,
+               few.idleTurn, 1);
 }

@@ -73,11 +73,7 @@ bool ReserveIsFree() {
 }
 
 bool ReserveInUse() {
-    const rlim_t limit = SoftLimit();
-    const int open = OpenDescriptors();
-    if (limit == RLIM_INFINITY) return false;
-    return open < 0 ||
-           static_cast<rlim_t>(open) + static_cast<rlim_t>(ReservedDescriptors()) > limit;
+    return !ReserveIsFree();
 }
 
 bool EnsureReserveDescriptor() {
