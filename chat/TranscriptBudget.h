@@ -17,9 +17,9 @@ class CTranscriptBudget {
     using Key = const void*;
 
     static constexpr size_t kDefaultBudgetBytes = size_t{256} << 20;
-    // Measured on the view: an empty message costs about 1.2 KB, each byte
-    // of text about 2.5 bytes more. Rounded up.
-    static constexpr size_t kEntryBytes = 1400;
+    // Measured on the view, with its layout: an empty message holds about
+    // 1.4 KB of the heap, one of 4,095 bytes about 13.8 KB. Rounded up.
+    static constexpr size_t kEntryBytes = 1500;
     static constexpr size_t kBytesPerTextByte = 3;
 
     // The oldest entries of one transcript that must go: how many messages
