@@ -148,6 +148,15 @@ TEST_F(PeerBoundsTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
     }));
     EXPECT_LE(Dlg().Chats().Budget().TotalBytes(), budget);
     EXPECT_EQ(ShownEntryCount(m_instance.ChatTitled("127.0.0.20")), 20u);
+    ReportReliability("Load",
+                      "one peer floods " + WithThousands(kFlood) +
+                          " messages, closes its window and floods again, into a transcript "
+                          "budget of " +
+                          WithThousands(kBudgetEntries) + " entries, beside a quiet window",
+                      "the flooded window kept its newest " + WithThousands(kept.size()) +
+                          " in order, its first line said " + WithThousands(removed) +
+                          " had gone; the quiet window kept all 20; the budget held after the "
+                          "window was opened again");
 }
 
 // The budget's own arithmetic: the largest transcript pays, down to 15/16 of
