@@ -18,9 +18,12 @@ class CTranscriptBudget {
 
     static constexpr size_t kDefaultBudgetBytes = size_t{256} << 20;
     // Measured on the view, with its layout: an empty message holds about
-    // 1.4 KB of the heap, one of 4,095 bytes about 13.8 KB. Rounded up.
+    // 1.4 KB of the heap, one of 4,095 bytes about 13.8 KB, 3 bytes for each
+    // byte of text. The document keeps the text of removed entries until it
+    // compacts its text, which then takes a copy of what is left, so under a
+    // flood of long messages a byte of text holds up to 4 bytes more.
     static constexpr size_t kEntryBytes = 1500;
-    static constexpr size_t kBytesPerTextByte = 3;
+    static constexpr size_t kBytesPerTextByte = 7;
 
     // The oldest entries of one transcript that must go: how many messages
     // and how many paragraphs they take.

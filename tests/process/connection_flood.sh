@@ -3,10 +3,9 @@
 # short message; the program, in a network namespace of its own, keeps 3 of
 # them and closes the rest at once, so one host cannot fill its contact
 # list or its descriptors. The listen queue takes such a burst whole: its
-# length is the system's maximum (SOMAXCONN, 4096), seen with the
-# namespace's own ceiling set above it. A peer at another address is still
-# kept, and its message opens a chat window titled with its address. The
-# program runs and listens throughout.
+# length is the system's maximum (SOMAXCONN, 4096). A peer at another
+# address is still kept, and its message opens a chat window titled with its
+# address. The program runs and listens throughout.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/netns.bash"
 
@@ -28,9 +27,10 @@ make_network() {
     add_bridged_host "$BRIDGE" "$PROGRAM_NS" "$PROGRAM_ADDRESS"
     add_bridged_host "$BRIDGE" "$FLOODER_NS" "$FLOODER_ADDRESS"
     add_bridged_host "$BRIDGE" "$PEER_NS" "$PEER_ADDRESS"
-    # The kernel cuts a listen queue to this ceiling; set above SOMAXCONN,
-    # the queue's length shows what the program asked for.
-    in_namespace "$PROGRAM_NS" sysctl -q -w net.core.somaxconn=$((2 * SOMAXCONN))
+    # The kernel cuts a listen queue to this ceiling. Set here rather than
+    # left to the kernel's default (128 before Linux 5.4), so that a queue of
+    # SOMAXCONN shows the program asked for the system's maximum.
+    in_namespace "$PROGRAM_NS" sysctl -q -w net.core.somaxconn="$SOMAXCONN"
 }
 
 # held_from ADDRESS: the established connections the program holds from ADDRESS.
@@ -53,13 +53,7 @@ listen_queue_length() {
 }
 
 start_program() {
-    local dir
-    dir=$(new_work_dir run)
-    printf '%s 1 0 %s\n' "$PORT" "$SUBNET" >"$dir/settings.Kestrova"
-    start_kestrova_in "$PROGRAM_NS" "$dir" 240
-    wait_for 60 kestrova_pid >/dev/null || fail "the program did not start"
-    wait_until 60 listening_in_as "$PROGRAM_NS" "$PORT" "$(kestrova_pid)" ||
-        fail_unless_alive "the program does not listen: $(cat "$dir/stderr")"
+    start_program_scanning_nothing 240
     [[ "$(listen_queue_length)" == "$SOMAXCONN" ]] ||
         fail "the listen queue holds $(listen_queue_length) connections, not $SOMAXCONN"
     echo "ok: the program listens at $PROGRAM_ADDRESS with a queue of $SOMAXCONN connections"
@@ -78,9 +72,11 @@ check_burst() {
     ((held == KEPT_PER_ADDRESS && closed == BURST - KEPT_PER_ADDRESS)) ||
         fail "of $BURST connections from $FLOODER_ADDRESS the program holds $held and closed $closed;" \
             "it keeps $KEPT_PER_ADDRESS from one address"
+    wait_until 60 has_client_window "$FLOODER_ADDRESS" ||
+        fail_unless_alive "the messages of the connections kept opened no chat window titled $FLOODER_ADDRESS"
     check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the burst"
-    echo "ok: of $BURST connections from $FLOODER_ADDRESS the program holds $held and closed $closed" \
-        "(the last $(holders slowest_close_ms) ms after its connect)"
+    echo "ok: of $BURST connections from $FLOODER_ADDRESS the program holds $held, whose messages opened" \
+        "its chat window, and closed $closed (the last $(holders slowest_close_ms) ms after its connect)"
 }
 
 check_other_peer_served() {
@@ -90,7 +86,7 @@ check_other_peer_served() {
     wait_until 60 has_client_window "$PEER_ADDRESS" ||
         fail_unless_alive "no chat window titled $PEER_ADDRESS opened for its message"
     visitor_held || fail_unless_alive "the program closed the connection from $PEER_ADDRESS"
-    process_gone "$PEER_PID_visitor" && fail "the peer at $PEER_ADDRESS lost its connection"
+    namespace_peer_running visitor || fail "the peer at $PEER_ADDRESS lost its connection"
     (($(held_from_flooder | wc -l) == KEPT_PER_ADDRESS)) ||
         fail "the program now holds $(held_from_flooder | wc -l) connections from $FLOODER_ADDRESS"
     check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the other peer"

@@ -16,14 +16,18 @@ source "$(dirname "$0")/netns.bash"
 
 PORT=8765
 LIMIT=256
+# The reserve counts the processors; which count the program takes (those
+# this process may run on, or all online) can differ under a CPU affinity,
+# so the reserve is checked against the smaller and the larger.
 RESERVE=$((64 + 2 * $(nproc)))
+RESERVE_AT_MOST=$((64 + 2 * $(nproc --all)))
 PREFIX="kestrova$$"
 BRIDGE="$PREFIX-bridge"
 PROGRAM_NS="$PREFIX-program"
 ATTACKER_NS="$PREFIX-attackers"
 PEER_NS="$PREFIX-peer"
 PROGRAM_ADDRESS=${SUBNET}10
-ATTACKER_ADDRESSES=($(for host in $(seq 20 119); do echo "$SUBNET$host"; done))
+mapfile -t ATTACKER_ADDRESSES < <(seq -f "$SUBNET%g" 20 119)
 CONNECTIONS_PER_ADDRESS=3
 PEER_ADDRESS=${SUBNET}200
 
@@ -71,13 +75,9 @@ visitor_held() {
 }
 
 start_program() {
-    local dir pid
-    dir=$(new_work_dir run)
-    printf '%s 1 0 %s\n' "$PORT" "$SUBNET" >"$dir/settings.Kestrova"
-    start_kestrova_in "$PROGRAM_NS" "$dir" 240 prlimit --nofile="$LIMIT:$LIMIT"
-    pid=$(wait_for 60 kestrova_pid) || fail "the program did not start"
-    wait_until 60 listening_in_as "$PROGRAM_NS" "$PORT" "$pid" ||
-        fail_unless_alive "the program does not listen: $(cat "$dir/stderr")"
+    local pid
+    start_program_scanning_nothing 240 prlimit --nofile="$LIMIT:$LIMIT"
+    pid=$(kestrova_pid)
     grep -Eq "^Max open files +$LIMIT +$LIMIT " "/proc/$pid/limits" ||
         fail "the program does not run under the limit of $LIMIT: $(grep 'open files' "/proc/$pid/limits")"
     echo "ok: the program listens at $PROGRAM_ADDRESS under a limit of $LIMIT descriptors," \
@@ -100,8 +100,8 @@ check_siege() {
         fail "the program has $((LIMIT - in_use)) descriptors free with $held connections, fewer than its reserve of $RESERVE"
     # It turns connections away only when the next would break into the
     # reserve, not while it has room to spare.
-    ((LIMIT - in_use < RESERVE + 8)) ||
-        fail "the program turned connections away with $((LIMIT - in_use)) descriptors free, holding $held; its reserve is $RESERVE"
+    ((LIMIT - in_use < RESERVE_AT_MOST + 8)) ||
+        fail "the program turned connections away with $((LIMIT - in_use)) descriptors free, holding $held; its reserve is $RESERVE_AT_MOST at most"
     check_alive_and_listening "$PROGRAM_NS" "$PORT" "at the limit"
     echo "ok: of $total connections the program holds $held and closed $closed" \
         "(the last $(holders slowest_close_ms) ms after its connect), $in_use of $LIMIT descriptors in use"
@@ -133,7 +133,7 @@ check_served_after_siege() {
     wait_until 60 has_client_window "$PEER_ADDRESS" ||
         fail_unless_alive "no chat window titled $PEER_ADDRESS opened for its message"
     visitor_held || fail_unless_alive "the program closed the connection from $PEER_ADDRESS"
-    process_gone "$PEER_PID_visitor" && fail "the peer at $PEER_ADDRESS lost its connection"
+    namespace_peer_running visitor || fail "the peer at $PEER_ADDRESS lost its connection"
     check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the new peer"
     echo "ok: a new peer at $PEER_ADDRESS is kept and its message opened its chat window"
 }

@@ -3,25 +3,29 @@
 # under the sanitizers resident memory says nothing about the program), in a
 # network namespace of its own, under a window manager on a virtual X
 # display: first lone NULs (empty messages), then messages of 4,095 bytes,
-# each as fast as the kernel takes them, and each well past what fills the
-# transcripts' budget of 256 MB, so that the flooded window keeps giving up
-# its oldest entries for a while. Beside them an honest peer writes a
-# numbered message every half second. The program's resident memory
-# (VmRSS, sampled every second, and its peak VmHWM) stays within 400 MB
-# throughout; the honest peer's window opens, and during each flood it
-# closes on Escape and opens again with the next message, so the program
+# each as fast as the kernel takes them. The first fills the transcripts'
+# budget of 256 MB and holds it full a while; the second comes on top of it,
+# so that entries keep giving way while it lasts. Beside them an honest peer
+# writes a numbered message every half second. The program's resident
+# memory (VmRSS, sampled every second, and its peak, VmHWM) stays within
+# 400 MB throughout; the honest peer's window opens, and during each flood
+# it closes on Escape and opens again with the next message, so the program
 # still answers; the program runs and listens throughout.
 #
 # Both floods go to one program, one after the other, from two addresses:
 # the budget holds for all chat windows together, so the second flood meets
 # a budget already filled by the first window, and memory must stay bounded
-# while entries give way across windows, which a fresh program would not show.
+# while the first window's short entries give way to the second's long ones,
+# which a fresh program would not show (nor could a fresh program fill the
+# budget with long messages within the test's time: it reads them some fifty
+# times slower than empty ones).
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/netns.bash"
 
 if [[ -z "${KESTROVA_RELEASE_BINARY:-}" || ! -x "${KESTROVA_RELEASE_BINARY:-}" ]]; then
     skip "KESTROVA_RELEASE_BINARY does not name the Release build of the program (${KESTROVA_RELEASE_BINARY:-unset})"
 fi
+# shellcheck disable=SC2034 # the program that start_kestrova_in starts
 KESTROVA=$(realpath "$KESTROVA_RELEASE_BINARY")
 
 PORT=8765
@@ -37,15 +41,19 @@ RSS_SAMPLES="$SCRATCH/rss"
 # name | flooder's address | message size | messages | seconds of sending at
 # most | messages read before the honest window's Escape | messages the
 # program must have read. Empty messages fill the budget at about 190,000
-# (some 1.4 kB of it each), so the first flood of 400,000 fills it and then
-# holds it full while more than as many again arrive. Messages of 4,095
-# bytes are read some hundred times slower; the second flood comes to a
-# budget that the first has filled, so from its first message the program
-# gives up entries to take it, and it goes on for a minute.
+# (some 1.4 kB of it each), so the first flood fills it and holds it full
+# for a while. The second goes on until as many messages of 4,095 bytes as
+# fill the budget by themselves (about 30,000) have come, or the time the
+# test has left is up.
 FLOODS=(
-    "empty messages|${SUBNET}30|0|400000|90|190000|400000"
-    "messages of 4,095 bytes|${SUBNET}31|4095|40000|60|1000|2000"
+    "empty messages|${SUBNET}30|0|250000|90|190000|250000"
+    "messages of 4,095 bytes|${SUBNET}31|4095|30000|180|1000|2000"
 )
+# Sending ends by this many seconds after the start, so that the test ends
+# within the 300 s it is given: what is then on its way is read within a
+# second or two.
+SENDING_ENDS_BY=250
+TEST_STARTED=$(date +%s)
 
 flooder_namespace() {
     echo "$PREFIX-flooder${1##*.}"
@@ -84,13 +92,7 @@ more_samples_than() {
 }
 
 start_program() {
-    local dir
-    dir=$(new_work_dir run)
-    printf '%s 1 0 %s\n' "$PORT" "$SUBNET" >"$dir/settings.Kestrova"
-    start_kestrova_in "$PROGRAM_NS" "$dir" 285
-    wait_for 60 kestrova_pid >/dev/null || fail "the program did not start"
-    wait_until 60 listening_in_as "$PROGRAM_NS" "$PORT" "$(kestrova_pid)" ||
-        fail_unless_alive "the program does not listen: $(cat "$dir/stderr")"
+    start_program_scanning_nothing 285
     touch "$RSS_SAMPLES"
     sample_memory "$(kestrova_pid)" &
     BACKGROUND_PIDS+=($!)
@@ -113,7 +115,7 @@ flooder() {
 }
 
 flood_ended() {
-    [[ "$(flooder phase)" == done || "$(flooder phase)" == "time bound" ]]
+    [[ "$(flooder phase)" == "done" || "$(flooder phase)" == "time bound" ]]
 }
 
 # Prints the bytes of the flood still on their way: in the flooder's send
@@ -122,8 +124,8 @@ flood_queued() {
     local sending receiving
     sending=$(in_namespace "$(flooder_namespace "$FLOOD_ADDRESS")" ss -tnH "( dport = :$PORT )" |
         awk '{ sum += $3 } END { print sum + 0 }')
-    receiving=$(program_connections "$PROGRAM_NS" "$(kestrova_pid)" "( sport = :$PORT and dst $FLOOD_ADDRESS )" |
-        awk '{ sum += $1 } END { print sum + 0 }')
+    receiving=$(in_namespace "$PROGRAM_NS" ss -tnH "( sport = :$PORT and dst $FLOOD_ADDRESS )" |
+        awk '{ sum += $2 } END { print sum + 0 }')
     echo $((sending + receiving))
 }
 
@@ -177,8 +179,11 @@ memory_summary() {
 }
 
 run_flood() {
-    local count seconds escape_after minimum first_sample last_sample start max end hwm taken
+    local count seconds left escape_after minimum first_sample last_sample start max end hwm taken
     IFS='|' read -r FLOOD_NAME FLOOD_ADDRESS FLOOD_SIZE count seconds escape_after minimum <<<"$1"
+    left=$((TEST_STARTED + SENDING_ENDS_BY - $(date +%s)))
+    seconds=$((seconds < left ? seconds : left))
+    ((seconds > 0)) || fail "no time is left for the flood of $FLOOD_NAME"
     FLOOD_STATUS="$SCRATCH/flood${FLOOD_ADDRESS##*.}.status"
     first_sample=$(sample_count)
     mkfifo "$SCRATCH/flood${FLOOD_ADDRESS##*.}.fifo"
@@ -194,8 +199,8 @@ run_flood() {
         fail_unless_alive "200 s into the flood of $FLOOD_NAME the program has read $(flood_read) of them"
     check_answers
     wait_until $((seconds + 10)) flood_ended || fail "the flooder did not end: $(cat "$SCRATCH/flood.log")"
-    wait_until 200 flood_all_read ||
-        fail_unless_alive "the flood of $FLOOD_NAME has ended; 200 s on, $(flood_queued) bytes of it are still unread"
+    wait_until 60 flood_all_read ||
+        fail_unless_alive "the flood of $FLOOD_NAME has ended; 60 s on, $(flood_queued) bytes of it are still unread"
     taken=$(flood_read)
     ((taken >= minimum)) ||
         fail "in $(flooder seconds) s of sending the program read $taken $FLOOD_NAME, fewer than $minimum"
@@ -206,10 +211,13 @@ run_flood() {
     exec {FLOOD_FD}>&-
 
     read -r start max end hwm < <(memory_summary "$first_sample")
-    echo "ok: flood of $FLOOD_NAME: $taken read, sent in $(flooder seconds) s ($(flooder phase));" \
+    echo "flood of $FLOOD_NAME, $(($(date +%s) - TEST_STARTED)) s into the test:" \
+        "$taken read, sent in $(flooder seconds) s ($(flooder phase));" \
         "VmRSS at the start $start kB, at most $max kB, at the end $end kB; VmHWM $hwm kB"
     ((max <= RSS_LIMIT_KB && hwm <= RSS_LIMIT_KB)) ||
-        fail "during the flood of $FLOOD_NAME resident memory reached $max kB (peak $hwm kB), above $RSS_LIMIT_KB kB"
+        fail "during the flood of $FLOOD_NAME resident memory passed $RSS_LIMIT_KB kB:" \
+            "the samples reached $max kB, the peak (VmHWM) $hwm kB"
+    echo "ok: the program read the flood of $FLOOD_NAME within $RSS_LIMIT_KB kB of resident memory"
 }
 
 check_preconditions
@@ -223,5 +231,5 @@ for flood in "${FLOODS[@]}"; do
 done
 read -r start max end hwm < <(memory_summary 1)
 ((max <= RSS_LIMIT_KB && hwm <= RSS_LIMIT_KB)) ||
-    fail "resident memory reached $max kB (peak $hwm kB), above $RSS_LIMIT_KB kB"
+    fail "resident memory passed $RSS_LIMIT_KB kB: the samples reached $max kB, the peak (VmHWM) $hwm kB"
 echo "ok: resident memory stayed within $RSS_LIMIT_KB kB throughout: at most $max kB in $(sample_count) samples, peak $hwm kB"

@@ -101,7 +101,7 @@ in_namespace() {
 start_kestrova_in() {
     local namespace=$1 dir=$2 seconds=$3
     shift 3
-    mkdir -p -m 0700 "$dir/runtime"
+    mkdir -m 0700 "$dir/runtime"
     CLIENTS_FROM=0
     if [[ -f "$SCRATCH/clients" ]]; then
         CLIENTS_FROM=$(wc -l <"$SCRATCH/clients")
@@ -111,6 +111,11 @@ start_kestrova_in() {
     KESTROVA_PID=$!
     KESTROVA_DIR=$dir
     BACKGROUND_PIDS+=("$KESTROVA_PID")
+}
+
+# Prints the pid of the program started by start_kestrova_in.
+kestrova_pid() {
+    pgrep -P "$KESTROVA_PID"
 }
 
 # Fails with how the program ended, when it has, or else with the message:
@@ -140,11 +145,6 @@ descriptors_in_use() {
     find "/proc/$(kestrova_pid)/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l
 }
 
-# Prints the pid of the program started by start_kestrova_in.
-kestrova_pid() {
-    pgrep -P "$KESTROVA_PID"
-}
-
 # listening_in_as NAMESPACE PORT PID: true when the process PID listens on
 # the TCP port in the namespace.
 listening_in_as() {
@@ -170,6 +170,13 @@ start_namespace_peer() {
     BACKGROUND_PIDS+=($!)
     eval "PEER_PID_$1=\$!"
     eval "exec {PEER_FD_$1}>\"\$fifo\""
+}
+
+# namespace_peer_running NAME: true while the peer's socket program runs,
+# that is while its connection is up.
+namespace_peer_running() {
+    local pid_name="PEER_PID_$1"
+    ! process_gone "${!pid_name}"
 }
 
 # start_holders NAMESPACE ADDRESS PORT EACH SOURCE...: peers.py in hold mode,
@@ -218,4 +225,18 @@ holders_settled() {
     SETTLED_IN_USE=$in_use
     [[ "$(listen_queue "$namespace" "$port")" == 0 && "$in_use" == "$previous" ]] &&
         ((held + $(holders closed) == $(holders opened)))
+}
+
+# start_program_scanning_nothing SECONDS [WRAPPER...]: the program in
+# PROGRAM_NS, scanning nothing, for at most SECONDS, started through the
+# wrapper command when one is given; returns once it listens on PORT.
+start_program_scanning_nothing() {
+    local seconds=$1 dir
+    shift
+    dir=$(new_work_dir run)
+    printf '%s 1 0 %s\n' "$PORT" "$SUBNET" >"$dir/settings.Kestrova"
+    start_kestrova_in "$PROGRAM_NS" "$dir" "$seconds" "$@"
+    wait_for 60 kestrova_pid >/dev/null || fail "the program did not start"
+    wait_until 60 listening_in_as "$PROGRAM_NS" "$PORT" "$(kestrova_pid)" ||
+        fail_unless_alive "the program does not listen: $(cat "$dir/stderr")"
 }

@@ -11,7 +11,8 @@
   flood TARGET PORT SIZE COUNT SECONDS STATUS
       Sends COUNT messages of SIZE bytes ("x"s; 0 makes lone NULs), each with
       its NUL, as fast as the kernel takes them, for at most SECONDS; then holds
-      the connection until standard input ends or SECONDS have passed.
+      the connection until standard input ends (300 s from its start at most).
+      STATUS has the bytes sent so far, and the phase.
   talk TARGET PORT INTERVAL COUNT TEXT
       Sends "TEXT 1", "TEXT 2", ... every INTERVAL seconds, COUNT of them.
 
@@ -64,7 +65,7 @@ def send_all_or_closed(sock, data, deadline):
 
 def hold(target, port, seconds, status_path, each, addresses):
     deadline = time.monotonic() + seconds
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
     counts = {"opened": 0, "failed": 0, "closed": 0, "open": 0, "resent": 0,
@@ -168,13 +169,18 @@ def hold(target, port, seconds, status_path, each, addresses):
 
 
 def flood(target, port, size, count, seconds, status_path):
-    deadline = time.monotonic() + seconds
-    sock = socket.create_connection((target, port), timeout=30)
+    started = time.monotonic()
+    deadline = started + seconds
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    # A small send buffer keeps what is on its way when the time is up short,
+    # so that the far end has read the flood soon after the sending stops.
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 65536)
+    sock.settimeout(30)
+    sock.connect((target, port))
     sock.settimeout(0.25)
     message = b"x" * size + b"\0"
     total = len(message) * count
     chunk = message * max(1, 65536 // len(message))
-    started = time.monotonic()
     status = {"bytes": 0, "messages": 0, "phase": "flooding"}
     written = 0
     reported_at = 0.0
@@ -195,8 +201,9 @@ def flood(target, port, size, count, seconds, status_path):
                   seconds=f"{time.monotonic() - started:.1f}",
                   phase="done" if written == total else "time bound")
     write_status(status_path, status)
-    # Held open until told to go, so that the contact stays while the test looks.
-    select.select([sys.stdin], [], [], max(0.0, deadline - time.monotonic()))
+    # Held open until told to go (or for 300 s from the start at most), so
+    # that the contact stays while the test looks.
+    select.select([sys.stdin], [], [], max(0.0, started + 300 - time.monotonic()))
     sock.close()
     return 0
 
