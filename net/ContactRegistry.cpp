@@ -28,7 +28,7 @@ void CContactRegistry::ConnectEnded(CClientSocket* connection) {
 // same with thousands of contacts as with a few.
 void CContactRegistry::AddClient(CClientSocket* connection) {
     m_clients.push_back(connection);
-    ++m_listedPerAddress[connection->PeerAddress()];
+    m_listedByAddress[connection->PeerAddress()].push_back(connection);
     if (CListBox* list = ListBox()) list->AddString(connection->PeerAddress());
     m_chats.AttachOpenChat(connection);
     sndPlaySoundA("newClient.wav", SND_ASYNC);
@@ -42,7 +42,9 @@ void CContactRegistry::RemoveClient(CClientSocket* connection) {
             list->DeleteString(static_cast<int>(std::distance(m_clients.begin(), listed)));
         }
         m_clients.erase(listed);
-        if (--m_listedPerAddress[peerAddress] == 0) m_listedPerAddress.erase(peerAddress);
+        std::vector<CClientSocket*>& same = m_listedByAddress[peerAddress];
+        same.erase(std::find(same.begin(), same.end(), connection));
+        if (same.empty()) m_listedByAddress.erase(peerAddress);
     }
     delete connection;
     ReattachChat(peerAddress);
@@ -50,8 +52,11 @@ void CContactRegistry::RemoveClient(CClientSocket* connection) {
 }
 
 bool CContactRegistry::IsAddressFull(const CString& peerAddress) const {
-    const auto listed = m_listedPerAddress.find(peerAddress);
-    return listed != m_listedPerAddress.end() && listed->second >= kMaxConnectionsPerAddress;
+    const auto listed = m_listedByAddress.find(peerAddress);
+    if (listed == m_listedByAddress.end()) return false;
+    const auto open = std::count_if(listed->second.begin(), listed->second.end(),
+                                    [](const CClientSocket* c) { return !c->IsClosedByPeer(); });
+    return open >= kMaxConnectionsPerAddress;
 }
 
 CListBox* CContactRegistry::ListBox() const {

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Afx.h"
 
@@ -15,10 +16,11 @@ class CWnd;
 // registry owns the connections listed in it.
 class CContactRegistry {
   public:
-    // As many connections as one real peer holds at once: one from each
-    // side's scan when both found each other, and its next connection while
-    // the close of an old one is still on its way. Anything more from one
-    // address is not a peer being found.
+    // As many open connections as one real peer holds at once: one from
+    // each side's scan when both found each other, and its next connection
+    // while the close of an old one is still on its way. Anything more from
+    // one address is not a peer being found. Connections that the peer has
+    // closed, whose last messages are still being read, do not count.
     static constexpr int kMaxConnectionsPerAddress = 3;
 
     CContactRegistry(CWnd& contactWindow, CChatRegistry& chats);
@@ -37,7 +39,7 @@ class CContactRegistry {
     void RemoveClient(CClientSocket* connection);
     // The connection behind a list-box line; null for -1 or past the end.
     CClientSocket* ConnectionAt(int index) const;
-    // Whether an address already holds as many listed connections as a
+    // Whether an address already holds as many open listed connections as a
     // peer can have.
     bool IsAddressFull(const CString& peerAddress) const;
 
@@ -53,5 +55,5 @@ class CContactRegistry {
     CChatRegistry& m_chats;
     std::list<CClientSocket*> m_clients;
     std::list<CClientSocket*> m_connecting;
-    std::unordered_map<CString, int> m_listedPerAddress;
+    std::unordered_map<CString, std::vector<CClientSocket*>> m_listedByAddress;
 };

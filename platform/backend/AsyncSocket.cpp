@@ -1,6 +1,7 @@
 #include "platform/AsyncSocket.h"
 
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -225,6 +226,14 @@ void CAsyncSocket::Close() {
 
 BOOL CAsyncSocket::GetPeerName(CString& rPeerAddress, UINT& rPeerPort) const {
     return ReadName(getpeername, m_hSocket, rPeerAddress, rPeerPort);
+}
+
+BOOL CAsyncSocket::IsClosedByPeer() const {
+    if (m_hSocket < 0) return TRUE;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(m_hSocket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return TRUE;
+    return info.tcpi_state != TCP_ESTABLISHED ? TRUE : FALSE;
 }
 
 BOOL CAsyncSocket::GetSockName(CString& rSocketAddress, UINT& rSocketPort) const {

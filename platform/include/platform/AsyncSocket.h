@@ -107,6 +107,9 @@ class CAsyncSocket {
     int Send(const void* lpBuf, int nBufLen, int nFlags = 0);
     virtual void Close();
     BOOL GetPeerName(CString& rPeerAddress, UINT& rPeerPort) const;
+    // Whether the peer has closed or reset its end, even while bytes it sent
+    // before are still waiting to be read.
+    BOOL IsClosedByPeer() const;
     BOOL GetSockName(CString& rSocketAddress, UINT& rSocketPort) const;
 
     // The error of the last failed call on this thread.
