@@ -72,10 +72,6 @@ bool ReserveIsFree() {
     return static_cast<rlim_t>(open) + reserved <= limit;
 }
 
-bool ReserveInUse() {
-    return !ReserveIsFree();
-}
-
 bool EnsureReserveDescriptor() {
     if (g_reserveDescriptor < 0) g_reserveDescriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
     return g_reserveDescriptor >= 0;

@@ -24,8 +24,6 @@ void SocketClosed();
 // Whether the reserve is still free with every descriptor now open, the
 // socket just made included.
 bool ReserveIsFree();
-// Whether the descriptors now open already reach into the reserve.
-bool ReserveInUse();
 // Descriptors the process has open; -1 when they cannot be counted (none is
 // left to count them with).
 int OpenDescriptors();

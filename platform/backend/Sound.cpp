@@ -94,7 +94,7 @@ BOOL sndPlaySoundA(const char* soundFile, UINT /*flags*/) {
     if (soundFile != nullptr && !gate.Admit(soundFile, SoundGate::Clock::now())) return TRUE;
     // Playing starts a thread and opens the sound device: never with the
     // descriptors the process keeps for its own needs.
-    if (ReserveInUse()) return TRUE;
+    if (!ReserveIsFree()) return TRUE;
     if (SoundPlayer()) {
         SoundPlayer()(ChooseSound(soundFile));
         return TRUE;

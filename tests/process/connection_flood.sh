@@ -61,12 +61,7 @@ start_program() {
 
 check_burst() {
     local held closed
-    start_holders "$FLOODER_NS" "$PROGRAM_ADDRESS" "$PORT" "$BURST" "$FLOODER_ADDRESS"
-    (($(holders opened) == BURST)) ||
-        fail "only $(holders opened) of $BURST connections were established: $(cat "$HOLDERS_STATUS")"
-    wait_until 60 holders_settled "$PROGRAM_NS" "$PORT" held_from_flooder ||
-        fail_unless_alive "after 60 s, of $BURST connections the program holds $(held_from_flooder | wc -l)," \
-            "$(holders closed) were closed, and $(listen_queue "$PROGRAM_NS" "$PORT") wait in the listen queue"
+    hold_until_settled "$FLOODER_NS" 60 held_from_flooder "$BURST" "$FLOODER_ADDRESS"
     held=$(held_from_flooder | wc -l)
     closed=$(holders closed)
     ((held == KEPT_PER_ADDRESS && closed == BURST - KEPT_PER_ADDRESS)) ||

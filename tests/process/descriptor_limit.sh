@@ -86,12 +86,8 @@ start_program() {
 
 check_siege() {
     local total=$((${#ATTACKER_ADDRESSES[@]} * CONNECTIONS_PER_ADDRESS)) held closed in_use
-    start_holders "$ATTACKER_NS" "$PROGRAM_ADDRESS" "$PORT" "$CONNECTIONS_PER_ADDRESS" "${ATTACKER_ADDRESSES[@]}"
-    (($(holders opened) == total)) ||
-        fail "only $(holders opened) of $total attacker connections were established: $(cat "$HOLDERS_STATUS")"
-    wait_until 90 holders_settled "$PROGRAM_NS" "$PORT" held_from_attackers ||
-        fail_unless_alive "after 90 s, of $total connections the program holds $(held_from_attackers | wc -l)," \
-            "the attackers saw $(holders closed) closed, and $(listen_queue "$PROGRAM_NS" "$PORT") wait in the listen queue"
+    hold_until_settled "$ATTACKER_NS" 90 held_from_attackers "$CONNECTIONS_PER_ADDRESS" \
+        "${ATTACKER_ADDRESSES[@]}"
     held=$(held_from_attackers | wc -l)
     closed=$(holders closed)
     in_use=$(descriptors_in_use)

@@ -227,6 +227,23 @@ holders_settled() {
         ((held + $(holders closed) == $(holders opened)))
 }
 
+# hold_until_settled NAMESPACE SECONDS HELD_COMMAND EACH SOURCE...:
+# start_holders from NAMESPACE to the program, EACH connections from every SOURCE address, then
+# waits until they have settled (holders_settled, HELD_COMMAND printing the
+# ones the program holds). Fails when not all were established, or, naming
+# what it saw, when they have not settled in time.
+hold_until_settled() {
+    local namespace=$1 seconds=$2 held=$3 each=$4
+    shift 4
+    local total=$(($# * each))
+    start_holders "$namespace" "$PROGRAM_ADDRESS" "$PORT" "$each" "$@"
+    (($(holders opened) == total)) ||
+        fail "only $(holders opened) of $total connections were established: $(cat "$HOLDERS_STATUS")"
+    wait_until "$seconds" holders_settled "$PROGRAM_NS" "$PORT" "$held" ||
+        fail_unless_alive "after $seconds s, of $total connections the program holds $("$held" | wc -l)," \
+            "$(holders closed) were closed, and $(listen_queue "$PROGRAM_NS" "$PORT") wait in the listen queue"
+}
+
 # start_program_scanning_nothing SECONDS [WRAPPER...]: the program in
 # PROGRAM_NS, scanning nothing, for at most SECONDS, started through the
 # wrapper command when one is given; returns once it listens on PORT.
