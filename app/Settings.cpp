@@ -39,12 +39,12 @@ class Cursor {
         return static_cast<int>(value);
     }
 
-    std::optional<CString> ReadToken() {
+    std::optional<std::string> ReadToken() {
         SkipWhitespace();
         const size_t start = m_pos;
         while (!AtEnd() && !IsWhitespace(Peek()) && Peek() != '\0') ++m_pos;
         if (m_pos == start) return std::nullopt;
-        return CString(m_bytes.substr(start, m_pos - start));
+        return std::string(m_bytes.substr(start, m_pos - start));
     }
 
   private:
@@ -63,26 +63,26 @@ class Cursor {
 
 }  // namespace
 
-CSettings CSettings::Parse(std::string_view bytes) {
-    CSettings settings;
+Settings Settings::Parse(std::string_view bytes) {
+    Settings settings;
     Cursor cursor(bytes);
-    for (int* number : {&settings.m_nPort, &settings.m_nFirstHost, &settings.m_nLastHost}) {
+    for (int* number : {&settings.port, &settings.firstHost, &settings.lastHost}) {
         const std::optional<int> value = cursor.ReadNumber();
         if (!value) return settings;
         *number = *value;
-        ++settings.m_nValuesRead;
+        ++settings.valuesRead;
     }
-    if (const std::optional<CString> subnet = cursor.ReadToken()) {
-        settings.m_strSubnet = *subnet;
-        ++settings.m_nValuesRead;
+    if (const std::optional<std::string> subnet = cursor.ReadToken()) {
+        settings.subnet = *subnet;
+        ++settings.valuesRead;
     }
     return settings;
 }
 
-BOOL CSettings::Load(const char* fileName) {
+bool Settings::Load(const char* fileName) {
     std::ifstream file(fileName, std::ios::binary);
-    if (!file) return FALSE;
+    if (!file) return false;
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     *this = Parse(bytes);
-    return TRUE;
+    return true;
 }

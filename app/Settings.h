@@ -2,29 +2,29 @@
 
 #include <string_view>
 
-#include "platform/Afx.h"
+#include <string>
 
 // The four values of the settings file, in the order in which they stand in
 // it: port, first and last host number of the scan range, subnet prefix.
 // Values are separated by whitespace only; everything after the prefix is
 // ignored. Reading stops at the first value that cannot be read.
-class CSettings {
+class Settings {
   public:
     static constexpr int kValueCount = 4;
     static constexpr size_t kMaxSubnetLength = 16;
 
     // Reads the values from the file's bytes.
-    static CSettings Parse(std::string_view bytes);
-    // Reads the file; FALSE when it cannot be opened.
-    BOOL Load(const char* fileName);
+    static Settings Parse(std::string_view bytes);
+    // Reads the file; false when it cannot be opened.
+    bool Load(const char* fileName);
 
-    BOOL IsComplete() const { return m_nValuesRead == kValueCount; }
-    BOOL IsSubnetTooLong() const { return m_strSubnet.size() > kMaxSubnetLength; }
+    bool IsComplete() const { return valuesRead == kValueCount; }
+    bool IsSubnetTooLong() const { return subnet.size() > kMaxSubnetLength; }
 
-    int m_nPort = 0;
-    int m_nFirstHost = 0;
-    int m_nLastHost = -1;
-    CString m_strSubnet;
+    int port = 0;
+    int firstHost = 0;
+    int lastHost = -1;
+    std::string subnet;
     // How many values were read, from the first on: 0 to 4.
-    int m_nValuesRead = 0;
+    int valuesRead = 0;
 };

@@ -1,10 +1,15 @@
 #include "app/StartupFailure.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
-void FatalStartupFailure(const CString& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+#include "ui/Warning.h"
+
+void FatalStartupFailure(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    AfxMessageBox(text, MB_OK);
-    AfxAbort();
+    ShowWarning(nullptr, text);
+    std::fflush(nullptr);
+    _exit(3);
 }

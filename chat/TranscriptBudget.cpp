@@ -2,25 +2,24 @@
 
 #include <algorithm>
 
-std::optional<CTranscriptBudget::Trim> CTranscriptBudget::AddMessage(Key transcript,
-                                                                     size_t textBytes,
-                                                                     int paragraphs) {
+std::optional<TranscriptBudget::Trim> TranscriptBudget::AddMessage(Key transcript, size_t textBytes,
+                                                                   int paragraphs) {
     return Add(transcript, Entry{MessageCost(textBytes), paragraphs, true});
 }
 
-std::optional<CTranscriptBudget::Trim> CTranscriptBudget::AddNotice(Key transcript,
-                                                                    size_t textBytes) {
+std::optional<TranscriptBudget::Trim> TranscriptBudget::AddNotice(Key transcript,
+                                                                  size_t textBytes) {
     return Add(transcript, Entry{MessageCost(textBytes), 1, false});
 }
 
-void CTranscriptBudget::Forget(Key transcript) {
+void TranscriptBudget::Forget(Key transcript) {
     const auto account = m_accounts.find(transcript);
     if (account == m_accounts.end()) return;
     m_totalBytes -= account->second.bytes;
     m_accounts.erase(account);
 }
 
-std::optional<CTranscriptBudget::Trim> CTranscriptBudget::Add(Key transcript, const Entry& entry) {
+std::optional<TranscriptBudget::Trim> TranscriptBudget::Add(Key transcript, const Entry& entry) {
     Account& account = m_accounts[transcript];
     account.entries.push_back(entry);
     account.bytes += entry.bytes;
@@ -31,7 +30,7 @@ std::optional<CTranscriptBudget::Trim> CTranscriptBudget::Add(Key transcript, co
 
 // Trims down to 15/16 of the budget. The newest entry of a transcript always
 // stays, so a single message larger than the margin is still shown whole.
-CTranscriptBudget::Trim CTranscriptBudget::TrimLargest() {
+TranscriptBudget::Trim TranscriptBudget::TrimLargest() {
     const auto largest = std::max_element(
         m_accounts.begin(), m_accounts.end(),
         [](const auto& a, const auto& b) { return a.second.bytes < b.second.bytes; });

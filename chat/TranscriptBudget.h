@@ -12,7 +12,7 @@
 // entries, so a window that a peer floods pays for the flood and the other
 // windows keep their conversations. It trims past the budget by a margin, so
 // that a flood trims now and then rather than on every message.
-class CTranscriptBudget {
+class TranscriptBudget {
   public:
     using Key = const void*;
 
@@ -33,7 +33,7 @@ class CTranscriptBudget {
         int paragraphs = 0;
     };
 
-    explicit CTranscriptBudget(size_t budgetBytes = kDefaultBudgetBytes)
+    explicit TranscriptBudget(size_t budgetBytes = kDefaultBudgetBytes)
         : m_budgetBytes(budgetBytes) {}
 
     static size_t MessageCost(size_t textBytes) {

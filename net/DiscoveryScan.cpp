@@ -1,42 +1,34 @@
 #include "net/DiscoveryScan.h"
 
 #include <algorithm>
-#include <string>
 
-#include "net/ClientSocket.h"
-#include "net/ContactRegistry.h"
-#include "net/IContactHub.h"
+#include "net/ContactList.h"
 
-CDiscoveryScan::CDiscoveryScan(IContactHub& contacts, const Range& range,
-                               const CString& bindAddress, std::optional<int> ownHostNumber)
-    : m_contacts(contacts),
-      m_range(range),
-      m_strBindAddress(bindAddress),
-      m_ownHostNumber(ownHostNumber) {}
+DiscoveryScan::DiscoveryScan(ContactList& contacts, std::function<void(Failure)> failed)
+    : m_contacts(contacts), m_failed(std::move(failed)) {}
 
-void CDiscoveryScan::Run() {
-    const int first = std::max(m_range.firstHost, kLowestHostNumber);
-    const int last = std::min(m_range.lastHost, kHighestHostNumber);
+void DiscoveryScan::Run(const Range& range, const std::string& bindAddress,
+                        std::optional<int> ownHostNumber) {
+    const int first = std::max(range.firstHost, kLowestHostNumber);
+    const int last = std::min(range.lastHost, kHighestHostNumber);
     for (int hostNumber = first; hostNumber <= last; ++hostNumber) {
-        if (hostNumber == m_ownHostNumber) continue;
-        if (!StartConnect(hostNumber)) return;
+        if (hostNumber == ownHostNumber) continue;
+        if (!StartConnect(range, bindAddress, hostNumber)) return;
     }
 }
 
-BOOL CDiscoveryScan::StartConnect(int hostNumber) {
-    auto* connection = new CClientSocket(m_contacts);
-    if (!connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, m_strBindAddress.c_str())) {
-        delete connection;
-        AfxMessageBox("Failed to create a client socket, will not ping the rest", MB_OK);
-        return FALSE;
+bool DiscoveryScan::StartConnect(const Range& range, const std::string& bindAddress,
+                                 int hostNumber) {
+    std::unique_ptr<Connection> connection = m_contacts.NewConnection();
+    if (connection->Open(bindAddress)) {
+        m_failed(Failure::NoSocket);
+        return false;
     }
-    const CString target = m_range.subnet + std::to_string(hostNumber);
-    if (!connection->Connect(target, static_cast<UINT>(m_range.port)) &&
-        CAsyncSocket::GetLastError() != WSAEWOULDBLOCK) {
-        AfxMessageBox("Failed to init connect for certain client socket", MB_OK);
-        delete connection;
-        return TRUE;
+    const std::string target = range.subnet + std::to_string(hostNumber);
+    if (connection->Connect(target, static_cast<std::uint16_t>(range.port & 0xFFFF))) {
+        m_failed(Failure::ConnectNotStarted);
+        return true;
     }
-    m_contacts.Contacts().AddConnecting(connection);
-    return TRUE;
+    m_contacts.AddConnecting(std::move(connection));
+    return true;
 }

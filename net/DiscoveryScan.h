@@ -1,16 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
-#include "platform/Afx.h"
-
-class IContactHub;
+class ContactList;
 
 // The one-shot discovery: a non-blocking connect to the configured port at
 // every host number of the range but the own one. A peer counts as found
 // when its listening socket accepts; each connect's outcome arrives later at
-// its connection.
-class CDiscoveryScan {
+// its connection, which the contact list keeps.
+class DiscoveryScan {
   public:
     // Host numbers outside these bounds are skipped: their text would not
     // fit the three characters a host number has.
@@ -19,23 +19,27 @@ class CDiscoveryScan {
 
     // The configured port at host numbers first to last of the subnet prefix.
     struct Range {
-        CString subnet;
+        std::string subnet;
         int firstHost;
         int lastHost;
         int port;
     };
 
-    CDiscoveryScan(IContactHub& contacts, const Range& range, const CString& bindAddress,
-                   std::optional<int> ownHostNumber);
+    enum class Failure {
+        // No socket could be made: the scan stops.
+        NoSocket,
+        // One connect could not be started: the scan goes on.
+        ConnectNotStarted,
+    };
 
-    void Run();
+    DiscoveryScan(ContactList& contacts, std::function<void(Failure)> failed);
+
+    void Run(const Range& range, const std::string& bindAddress, std::optional<int> ownHostNumber);
 
   private:
-    // FALSE when no further connect can be started.
-    BOOL StartConnect(int hostNumber);
+    // False when no further connect can be started.
+    bool StartConnect(const Range& range, const std::string& bindAddress, int hostNumber);
 
-    IContactHub& m_contacts;
-    Range m_range;
-    CString m_strBindAddress;
-    std::optional<int> m_ownHostNumber;
+    ContactList& m_contacts;
+    std::function<void(Failure)> m_failed;
 };

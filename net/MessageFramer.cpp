@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-std::vector<CString> CMessageFramer::Feed(const char* data, size_t length) {
-    std::vector<CString> messages;
+std::vector<std::string> MessageFramer::Feed(const char* data, size_t length) {
+    std::vector<std::string> messages;
     const char* const end = data + length;
     while (data != end) {
         const size_t room = kMaxMessageBytes - m_pending.size();
@@ -22,8 +22,8 @@ std::vector<CString> CMessageFramer::Feed(const char* data, size_t length) {
     return messages;
 }
 
-std::vector<CString> CMessageFramer::Flush() {
-    std::vector<CString> messages;
+std::vector<std::string> MessageFramer::Flush() {
+    std::vector<std::string> messages;
     if (!m_pending.empty()) messages.push_back(std::move(m_pending));
     m_pending.clear();
     return messages;

@@ -1,23 +1,22 @@
 #pragma once
 
+#include <string>
 #include <vector>
-
-#include "platform/Afx.h"
 
 // Cuts a connection's byte stream into messages. Every NUL ends one message;
 // bytes without a NUL yet wait for the rest. When kMaxMessageBytes bytes wait
 // without a NUL they become one message of exactly those bytes, the largest
 // message a peer may send, so a peer that never sends a NUL is still shown
 // and nothing grows without bound.
-class CMessageFramer {
+class MessageFramer {
   public:
     static constexpr size_t kMaxMessageBytes = 4096;
 
     // Adds received bytes; returns the messages they completed, in order.
-    std::vector<CString> Feed(const char* data, size_t length);
+    std::vector<std::string> Feed(const char* data, size_t length);
     // The bytes still waiting, as a last message, when there are any.
-    std::vector<CString> Flush();
+    std::vector<std::string> Flush();
 
   private:
-    CString m_pending;
+    std::string m_pending;
 };

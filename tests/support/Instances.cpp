@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -12,13 +15,12 @@
 #include <fstream>
 #include <system_error>
 
-#include "chat/ChatDlg.h"
-#include "net/ClientSocket.h"
-#include "platform/Button.h"
-#include "platform/Edit.h"
-#include "platform/ListBox.h"
-#include "res/Resource.h"
+#include "app/Settings.h"
+#include "chat/ChatWindow.h"
+#include "chat/Transcript.h"
 #include "tests/support/IPv4Address.h"
+#include "ui/Sounds.h"
+#include "ui/Warning.h"
 
 namespace {
 
@@ -29,16 +31,18 @@ namespace {
 }  // namespace
 
 Recorder::Recorder() {
-    AfxSetSoundHook([this](const CString& sound) { sounds.push_back(sound); });
-    AfxSetMessageBoxHook([this](const CString& text) { messageBoxes.push_back(text); });
+    Sounds::SetRequestHookForTesting(
+        [this](const QString& sound) { sounds.push_back(sound.toStdString()); });
+    SetWarningHookForTesting(
+        [this](const QString& text) { messageBoxes.push_back(text.toStdString()); });
 }
 
 Recorder::~Recorder() {
-    AfxSetSoundHook(nullptr);
-    AfxSetMessageBoxHook(nullptr);
+    Sounds::SetRequestHookForTesting(nullptr);
+    SetWarningHookForTesting(nullptr);
 }
 
-int Recorder::Count(const CString& sound) const {
+int Recorder::Count(const std::string& sound) const {
     return static_cast<int>(std::count(sounds.begin(), sounds.end(), sound));
 }
 
@@ -56,13 +60,12 @@ SettingsDirectory::~SettingsDirectory() {
     std::filesystem::remove_all(m_directory);
 }
 
-bool IsAway(const CKestrovaDlg& contacts) {
-    return !contacts.IsWindowVisible() || contacts.IsIconic();
+bool IsAway(const ContactWindow& contacts) {
+    return contacts.IsAway();
 }
 
-CChatDlg* FirstChat(CKestrovaDlg& contacts) {
-    const auto& chats = contacts.Chats().Chats();
-    return chats.empty() ? nullptr : chats.front();
+ChatWindow* FirstChat(ContactWindow& contacts) {
+    return contacts.Chats().Oldest();
 }
 
 int FreeLoopbackPort() {
@@ -77,51 +80,46 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-Instance::Instance(const CString& address)
-    : m_address(address), m_dlg(std::make_unique<CKestrovaDlg>()) {
-    m_dlg->SetLocalAddressForTesting(address);
-    m_dlg->Create(IDD_CONTACTS);
+Instance::Instance(const std::string& address)
+    : m_address(address), m_window(std::make_unique<ContactWindow>(address)) {
+    Settings settings;
+    settings.Load("settings.Kestrova");
+    m_startFailure =
+        m_window->Start({settings.subnet, settings.firstHost, settings.lastHost, settings.port});
 }
 
 Instance::~Instance() = default;
 
 bool Instance::HasScanned() const {
-    return IsAway(*m_dlg);
+    return m_window->IsAway();
 }
 
-std::vector<CString> Instance::ContactLines() {
-    auto* list = dynamic_cast<CListBox*>(m_dlg->GetDlgItem(IDC_CONTACT_LIST));
-    std::vector<CString> lines(static_cast<size_t>(list->GetCount()));
-    for (size_t i = 0; i < lines.size(); ++i) list->GetText(static_cast<int>(i), lines[i]);
+std::vector<std::string> Instance::ContactLines() {
+    const QListWidget& list = m_window->List();
+    std::vector<std::string> lines;
+    for (int row = 0; row < list.count(); ++row)
+        lines.push_back(list.item(row)->text().toStdString());
     return lines;
 }
 
-CChatDlg* Instance::ChatTitled(const CString& title) {
-    for (CChatDlg* chat : m_dlg->Chats().Chats()) {
-        CString text;
-        chat->GetWindowText(text);
-        if (text == title) return chat;
-    }
-    return nullptr;
+ChatWindow* Instance::ChatTitled(const std::string& title) {
+    return m_window->Chats().Find(QString::fromStdString(title));
 }
 
-CClientSocket* Instance::ConnectionTo(const CString& address) {
-    for (CClientSocket* connection : m_dlg->Contacts().Clients()) {
-        if (connection->PeerAddress() == address) return connection;
-    }
-    return nullptr;
+Connection* Instance::ConnectionTo(const std::string& address) {
+    return m_window->Contacts().FirstListedAt(address);
 }
 
 void Instance::DoubleClickLine(int index) {
-    dynamic_cast<CListBox*>(m_dlg->GetDlgItem(IDC_CONTACT_LIST))->SetCurSel(index);
-    m_dlg->OnCommand(IDC_CONTACT_LIST, LBN_DBLCLK);
+    m_window->List().setCurrentRow(index);
+    emit m_window->List().itemDoubleClicked(m_window->List().item(index));
 }
 
-void Instance::TypeAndSend(CChatDlg& chat, const CString& text) {
-    chat.GetDlgItem(IDC_MESSAGE)->SetWindowText(text);
-    dynamic_cast<CButton*>(chat.GetDlgItem(IDC_SEND))->Click();
+void Instance::TypeAndSend(ChatWindow& chat, const std::string& text) {
+    chat.MessageBox().setText(QString::fromStdString(text));
+    chat.SendButton().click();
 }
 
-CString Instance::TranscriptText(CChatDlg& chat) {
-    return chat.Transcript().GetPlainText();
+std::string Instance::TranscriptText(ChatWindow& chat) {
+    return chat.TranscriptView().toPlainText().toStdString();
 }

@@ -1,16 +1,17 @@
 #pragma once
 
+#include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Afx.h"
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
-class CChatDlg;
-class CClientSocket;
+class ChatWindow;
+class Connection;
 
-// Records the sounds played and the message boxes shown while it lives.
+// Records the sounds asked for and the warnings shown while it lives.
 class Recorder {
   public:
     Recorder();
@@ -18,9 +19,10 @@ class Recorder {
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    int Count(const CString& sound) const;
-    std::vector<CString> sounds;
-    std::vector<CString> messageBoxes;
+    int Count(const std::string& sound) const;
+
+    std::vector<std::string> sounds;
+    std::vector<std::string> messageBoxes;
 };
 
 // A working directory of its own holding a settings file; the previous
@@ -39,38 +41,40 @@ class SettingsDirectory {
 
 // Whether the contact window is away: hidden behind the tray icon, or
 // minimised where there is no tray.
-bool IsAway(const CKestrovaDlg& contacts);
-
-// The first chat window the contact window has open; null when none is.
-CChatDlg* FirstChat(CKestrovaDlg& contacts);
-
+bool IsAway(const ContactWindow& contacts);
+// The chat window the contact window opened first of those still open;
+// null when none is.
+ChatWindow* FirstChat(ContactWindow& contacts);
 // A port that is free on every address used by the tests; throws when there
 // is none.
 int FreeLoopbackPort();
 
 // One running instance of the program, listening and scanning from a
-// loopback address of its own (127.0.0.x), its contact window modeless.
+// loopback address of its own (127.0.0.x), started with the settings file of
+// the working directory as the program starts.
 class Instance {
   public:
-    explicit Instance(const CString& address);
+    explicit Instance(const std::string& address);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
-    CKestrovaDlg& Dlg() { return *m_dlg; }
-    // The contact window hides when the scan runs (it minimises instead when
-    // no tray can take it).
+    ContactWindow& Window() { return *m_window; }
+    // What ended the start, as the program would show it; none when it started.
+    const std::optional<QString>& StartFailure() const { return m_startFailure; }
+    // The contact window goes away when the scan runs.
     bool HasScanned() const;
-    std::vector<CString> ContactLines();
-    CChatDlg* ChatTitled(const CString& title);
-    CClientSocket* ConnectionTo(const CString& address);
+    std::vector<std::string> ContactLines();
+    ChatWindow* ChatTitled(const std::string& title);
+    Connection* ConnectionTo(const std::string& address);
     void DoubleClickLine(int index);
     // Types text into the chat window and presses Send.
-    static void TypeAndSend(CChatDlg& chat, const CString& text);
-    static CString TranscriptText(CChatDlg& chat);
+    static void TypeAndSend(ChatWindow& chat, const std::string& text);
+    static std::string TranscriptText(ChatWindow& chat);
 
-    CString m_address;
+    std::string m_address;
 
   private:
-    std::unique_ptr<CKestrovaDlg> m_dlg;
+    std::unique_ptr<ContactWindow> m_window;
+    std::optional<QString> m_startFailure;
 };

@@ -8,12 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "net/ClientSocket.h"
-#include "platform/backend/SocketInternals.h"
+#include "net/Connection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 
-RawPeer::RawPeer(CKestrovaDlg& contacts, const char* address) {
+RawPeer::RawPeer(ContactWindow& contacts, const char* address) {
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sin = IPv4Address(address, 0);
     socklen_t length = sizeof sin;
@@ -21,13 +20,14 @@ RawPeer::RawPeer(CKestrovaDlg& contacts, const char* address) {
     listen(m_listener, 1);
     getsockname(m_listener, reinterpret_cast<sockaddr*>(&sin), &length);
 
-    m_connection = new CClientSocket(contacts);
-    EXPECT_TRUE(m_connection->Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1"));
-    m_connection->Connect(address, ntohs(sin.sin_port));
-    contacts.Contacts().AddConnecting(m_connection);
+    std::unique_ptr<::Connection> connection = contacts.Contacts().NewConnection();
+    m_connection = connection.get();
+    EXPECT_FALSE(connection->Open("127.0.0.1"));
+    connection->Connect(address, ntohs(sin.sin_port));
+    contacts.Contacts().AddConnecting(std::move(connection));
     m_peer = accept(m_listener, nullptr, nullptr);
-    const size_t before = contacts.Contacts().Clients().size();
-    EXPECT_TRUE(RunEventsUntil([&] { return contacts.Contacts().Clients().size() > before; }));
+    const size_t before = contacts.Contacts().Count();
+    EXPECT_TRUE(RunEventsUntil([&] { return contacts.Contacts().Count() > before; }));
 }
 
 RawPeer::~RawPeer() {
@@ -44,7 +44,7 @@ bool RawPeer::WaitUntilRead() {
     return RunEventsUntil([&] {
         int unacknowledged = -1, unread = -1;
         return ioctl(m_peer, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0 &&
-               ioctl(SocketInternals::Handle(*m_connection), FIONREAD, &unread) == 0 && unread == 0;
+               ioctl(m_connection->Endpoint().Descriptor(), FIONREAD, &unread) == 0 && unread == 0;
     });
 }
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
-class CClientSocket;
+class Connection;
 
 // A listed connection of a contact window whose far end is a plain socket
 // that the test drives byte by byte.
@@ -13,12 +13,12 @@ class RawPeer {
     // Connects a new connection of contacts to a plain listener on a loopback
     // address, which becomes the connection's peer address, and waits until
     // the contact window has listed it.
-    explicit RawPeer(CKestrovaDlg& contacts, const char* address = "127.0.0.1");
+    explicit RawPeer(ContactWindow& contacts, const char* address = "127.0.0.1");
     ~RawPeer();
     RawPeer(const RawPeer&) = delete;
     RawPeer& operator=(const RawPeer&) = delete;
 
-    CClientSocket* Connection() const { return m_connection; }
+    ::Connection* Connection() const { return m_connection; }
     bool Write(const std::string& bytes);
     // Runs the event loop until the connection has read every byte written
     // so far: the peer's queue holds nothing unacknowledged and the
@@ -32,7 +32,7 @@ class RawPeer {
     void SetReceiveBuffer(int bytes);
 
   private:
-    CClientSocket* m_connection = nullptr;
+    ::Connection* m_connection = nullptr;
     int m_listener = -1;
     int m_peer = -1;
 };

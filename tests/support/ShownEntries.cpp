@@ -5,7 +5,8 @@
 #include <QTextEdit>
 #include <QTextFragment>
 
-#include "chat/ChatDlg.h"
+#include "chat/ChatWindow.h"
+#include "chat/Transcript.h"
 
 namespace {
 
@@ -35,17 +36,15 @@ ShownEntry ReadEntry(const QTextBlock& senderLine, const QTextBlock& textLine) {
     return entry;
 }
 
-QTextDocument* Document(CChatDlg* chat) {
-    if (chat == nullptr) return nullptr;
-    auto* view = qobject_cast<QTextEdit*>(chat->Transcript().GetSafeHwnd());
-    return view == nullptr ? nullptr : view->document();
+QTextDocument* Document(ChatWindow* chat) {
+    return chat == nullptr ? nullptr : chat->TranscriptView().document();
 }
 
 }  // namespace
 
 // Every entry begins a new paragraph for its sender line and another for its
 // text; the document's first paragraph is the empty one they follow.
-std::vector<ShownEntry> ShownEntries(CChatDlg* chat) {
+std::vector<ShownEntry> ShownEntries(ChatWindow* chat) {
     const QTextDocument* document = Document(chat);
     std::vector<ShownEntry> entries;
     if (document == nullptr) return entries;
@@ -57,7 +56,7 @@ std::vector<ShownEntry> ShownEntries(CChatDlg* chat) {
     return entries;
 }
 
-size_t ShownEntryCount(CChatDlg* chat) {
+size_t ShownEntryCount(ChatWindow* chat) {
     const QTextDocument* document = Document(chat);
     return document == nullptr ? 0 : static_cast<size_t>(document->blockCount() - 1) / 2;
 }

@@ -2,22 +2,22 @@
 
 #include <vector>
 
-#include "platform/Afx.h"
+#include <string>
 
-class CChatDlg;
+class ChatWindow;
 
 // One transcript entry as the chat window shows it: the "<sender> says:"
 // line and the text below it. `plain` tells whether the whole text shows in
 // one format, the one of the sender's line without its weight: nothing in it
 // was taken for formatting.
 struct ShownEntry {
-    CString sender;
-    CString text;
+    std::string sender;
+    std::string text;
     bool plain = false;
 };
 
 // The entries of a chat window's transcript, read from the view's document;
 // none without a window.
-std::vector<ShownEntry> ShownEntries(CChatDlg* chat);
+std::vector<ShownEntry> ShownEntries(ChatWindow* chat);
 // How many entries the transcript holds, without reading them.
-size_t ShownEntryCount(CChatDlg* chat);
+size_t ShownEntryCount(ChatWindow* chat);

@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/WinApp.h"
-#include "res/Resources.h"
+#include "ui/ContactWindow.h"
 
 namespace {
 
@@ -23,11 +22,8 @@ int main(int argc, char** argv) {
     g_toolkitHandler = qInstallMessageHandler(DropRaiseWarnings);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    // Tests run without the program's own application object; this one gives
-    // message boxes their caption and makes AfxGetApp() valid; the program's
-    // resources are handed to the layer as the program's own object does.
-    CWinApp app;
-    app.SetAppName("kestrova");
-    AfxSetResources(KestrovaResources());
+    // Message boxes take their caption from the name, as the program's do.
+    QApplication::setApplicationName(QStringLiteral("kestrova"));
+    QApplication::setWindowIcon(ProgramIcon());
     return RUN_ALL_TESTS();
 }

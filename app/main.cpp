@@ -1,0 +1,19 @@
+#include <QApplication>
+#include <QThreadPool>
+
+#include "app/Kestrova.h"
+#include "app/SessionBus.h"
+#include "ui/ContactWindow.h"
+
+int main(int argc, char** argv) {
+    AvoidSessionBusAutolaunch();
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon());
+    // The toolkit draws with pooled threads. Each start of one needs a
+    // descriptor for its event loop's wake-up, and one that finds none ends
+    // the process; so once started they stay, instead of ending after 30
+    // idle seconds and starting again at the next message.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    return RunKestrova();
+}

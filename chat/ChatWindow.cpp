@@ -1,0 +1,124 @@
+#include "chat/ChatWindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "chat/Transcript.h"
+#include "chat/Utf8LimitValidator.h"
+
+namespace {
+
+// The first size, in average characters and lines of the dialog font.
+constexpr int kColumns = 83;
+constexpr int kLines = 17;
+
+// The toolkit reads the attribute when it creates the native window, and the
+// window's property when it maps it: both are set for this show alone, so
+// that a later plain show activates again.
+void ShowWithoutActivating(QWidget* window) {
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    if (handle != nullptr) handle->setProperty("_q_showWithoutActivating", true);
+    window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (handle != nullptr) handle->setProperty("_q_showWithoutActivating", {});
+}
+
+}  // namespace
+
+ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
+    : QDialog(nullptr, Qt::Window),
+      m_transcript(new Transcript(this)),
+      m_message(new QLineEdit(this)),
+      m_send(new QPushButton(tr("Send"), this)),
+      m_placeOver(placeOver) {
+    setWindowTitle(peerAddress);
+    m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
+    m_send->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_message);
+    row->addWidget(m_send);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_transcript);
+    layout->addLayout(row);
+    connect(m_send, &QPushButton::clicked, this, &ChatWindow::Send);
+    const QFontMetrics metrics = fontMetrics();
+    resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
+    m_message->setFocus();
+}
+
+void ChatWindow::Open(bool activate) {
+    m_placement.Place(this, m_placeOver);
+    if (!activate) {
+        ShowWithoutActivating(this);
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void ChatWindow::SetLinked(bool linked) {
+    m_send->setEnabled(linked);
+}
+
+void ChatWindow::Send() {
+    emit SendRequested(m_message->text().toStdString());
+}
+
+void ChatWindow::ShowPeerMessages(const std::vector<std::string>& messages) {
+    for (const std::string& message : messages) {
+        m_transcript->AddEntry(PeerAddress(), Transcript::Side::Peer, message);
+    }
+    m_transcript->ScrollToEnd();
+    if (!isActiveWindow()) QApplication::alert(this);
+    for (const std::string& message : messages) emit EntryShown(message.size(), true);
+}
+
+void ChatWindow::ShowSent(const std::string& message, const QString& ownName) {
+    m_transcript->AddEntry(ownName, Transcript::Side::Own, message);
+    m_transcript->ScrollToEnd();
+    m_message->clear();
+    emit EntryShown(message.size(), true);
+}
+
+void ChatWindow::ShowSendRefused(int unreadMegabytes) {
+    const QString notice = QStringLiteral(
+                               "Not sent: %1 has not read the last %2 MB sent to it. "
+                               "The message stays in the box.")
+                               .arg(PeerAddress())
+                               .arg(unreadMegabytes);
+    m_transcript->AddNotice(notice);
+    m_transcript->ScrollToEnd();
+    emit EntryShown(static_cast<size_t>(notice.toUtf8().size()), false);
+}
+
+void ChatWindow::RemoveOldest(int messages, int paragraphs) {
+    m_removedMessages += messages;
+    m_transcript->ReplaceLeadingParagraphs(
+        paragraphs,
+        QStringLiteral("%1 earlier messages were removed to save memory.").arg(m_removedMessages));
+}
+
+void ChatWindow::reject() {
+    hide();
+    emit Closed();
+}
+
+// The show event comes before the toolkit has put the window where it was
+// moved to: the frame is looked at once the show has ended.
+void ChatWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] { m_placement.Framed(this); });
+}
+
+void ChatWindow::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    m_placement.Framed(this);
+}

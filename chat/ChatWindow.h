@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "chat/WindowPlacement.h"
+
+class QLineEdit;
+class QPushButton;
+class Transcript;
+
+// The chat window: a transcript, a one-line message box and Send, for talking
+// to one peer. Titled with the peer's address. It knows nothing of
+// connections: it says that the user wants to send, and is told what came
+// of it.
+class ChatWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    // The longest message in UTF-8 bytes; with its NUL it fills the largest
+    // message a peer takes.
+    static constexpr int kMaxMessageBytes = 4095;
+
+    // Opens centred over placeOver, the contact window, while that is shown.
+    ChatWindow(const QString& peerAddress, const QWidget* placeOver);
+
+    QString PeerAddress() const { return windowTitle(); }
+    // Shows the window; a window opened by a message does not take the
+    // keyboard from the one the user types in.
+    void Open(bool activate);
+    // Send works while the window is linked to a connection.
+    void SetLinked(bool linked);
+
+    // Every message becomes one entry; the messages of one read scroll once,
+    // and a window that is not active asks for attention.
+    void ShowPeerMessages(const std::vector<std::string>& messages);
+    // The message in the box was sent: it becomes an entry and the box empties.
+    void ShowSent(const std::string& message, const QString& ownName);
+    // The message in the box could not be sent: it stays, with a notice why.
+    void ShowSendRefused(int unreadMegabytes);
+    // Takes the oldest entries out; the first line says how many have gone.
+    void RemoveOldest(int messages, int paragraphs);
+
+    Transcript& TranscriptView() const { return *m_transcript; }
+    QLineEdit& MessageBox() const { return *m_message; }
+    QPushButton& SendButton() const { return *m_send; }
+
+  signals:
+    void SendRequested(const std::string& message);
+    // An entry or notice of textBytes was added to the transcript.
+    void EntryShown(size_t textBytes, bool message);
+    // The user closed the window.
+    void Closed();
+
+  public slots:
+    void reject() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+  private:
+    void Send();
+
+    Transcript* m_transcript;
+    QLineEdit* m_message;
+    QPushButton* m_send;
+    const QWidget* m_placeOver;
+    WindowPlacement m_placement;
+    int m_removedMessages = 0;
+};

@@ -1,0 +1,54 @@
+#include "chat/ChatWindows.h"
+
+#include <algorithm>
+
+#include "chat/ChatWindow.h"
+#include "chat/Transcript.h"
+
+ChatWindows::ChatWindows(const QWidget* placeOver) : m_placeOver(placeOver) {}
+
+ChatWindows::~ChatWindows() = default;
+
+ChatWindow* ChatWindows::Find(const QString& peerAddress) const {
+    const auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](const auto& window) {
+        return window->PeerAddress() == peerAddress;
+    });
+    return found == m_windows.end() ? nullptr : found->get();
+}
+
+ChatWindow& ChatWindows::Add(const QString& peerAddress) {
+    auto window = std::make_unique<ChatWindow>(peerAddress, m_placeOver);
+    ChatWindow& added = *window;
+    connect(&added, &ChatWindow::EntryShown, this,
+            [this, &added](size_t textBytes, bool message) { Charge(added, textBytes, message); });
+    connect(&added, &ChatWindow::Closed, this, [this, &added] {
+        const QString peerAddress = added.PeerAddress();
+        RemoveChat(added);
+        emit Closed(peerAddress);
+    });
+    m_windows.push_back(std::move(window));
+    return added;
+}
+
+// The window may be handling the event that closed it, so it goes once the
+// event loop is back.
+void ChatWindows::RemoveChat(ChatWindow& window) {
+    const auto found = std::find_if(m_windows.begin(), m_windows.end(),
+                                    [&](const auto& held) { return held.get() == &window; });
+    if (found == m_windows.end()) return;
+    m_budget.Forget(&window);
+    window.hide();
+    window.disconnect(this);
+    found->release()->deleteLater();
+    m_windows.erase(found);
+}
+
+void ChatWindows::Charge(ChatWindow& window, size_t textBytes, bool message) {
+    const auto trim = message
+                          ? m_budget.AddMessage(&window, textBytes, Transcript::kEntryParagraphs)
+                          : m_budget.AddNotice(&window, textBytes);
+    if (!trim) return;
+    for (const auto& held : m_windows) {
+        if (held.get() == trim->transcript) held->RemoveOldest(trim->messages, trim->paragraphs);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "chat/TranscriptBudget.h"
+
+class ChatWindow;
+class QWidget;
+
+// The open chat windows, oldest first, one for each peer address they were
+// opened for, so
+// that a conversation survives a dropped connection and goes on when the
+// peer returns. They own the windows, and hold all their transcripts
+// together within one memory budget.
+class ChatWindows : public QObject {
+    Q_OBJECT
+
+  public:
+    // New windows open over placeOver.
+    explicit ChatWindows(const QWidget* placeOver);
+    ~ChatWindows() override;
+
+    ChatWindow* Find(const QString& peerAddress) const;
+    // The window opened first of those still open; null when none is.
+    ChatWindow* Oldest() const { return m_windows.empty() ? nullptr : m_windows.front().get(); }
+    // A new window for the address, not yet shown.
+    ChatWindow& Add(const QString& peerAddress);
+    // Takes a window out and destroys it once the event loop is back.
+    void RemoveChat(ChatWindow& window);
+
+    const std::vector<std::unique_ptr<ChatWindow>>& Windows() const { return m_windows; }
+    const TranscriptBudget& Budget() const { return m_budget; }
+    // Test seam: a smaller budget, so that tests reach it quickly.
+    void SetBudgetForTesting(size_t budgetBytes) { m_budget = TranscriptBudget(budgetBytes); }
+
+  signals:
+    // The user closed the window of this address.
+    void Closed(const QString& peerAddress);
+
+  private:
+    void Charge(ChatWindow& window, size_t textBytes, bool message);
+
+    const QWidget* m_placeOver;
+    std::vector<std::unique_ptr<ChatWindow>> m_windows;
+    TranscriptBudget m_budget;
+};

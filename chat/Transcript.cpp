@@ -1,0 +1,69 @@
+#include "chat/Transcript.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "chat/ShownText.h"
+
+namespace {
+
+QColor SideColour(Transcript::Side side) {
+    return side == Transcript::Side::Own ? QColor(0, 0, 255) : QColor(255, 0, 0);
+}
+
+QTextCharFormat Format(const QColor& colour, bool bold) {
+    QTextCharFormat format;
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    format.setForeground(colour);
+    return format;
+}
+
+// A new paragraph at the end holding text in one format; none for no text.
+void AddParagraph(QTextDocument* document, const QString& text, const QTextCharFormat& format) {
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    if (!text.isEmpty()) cursor.insertText(text, format);
+}
+
+}  // namespace
+
+Transcript::Transcript(QWidget* parent) : QTextEdit(parent) {
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    document()->setDefaultTextOption(option);
+}
+
+void Transcript::AddEntry(const QString& sender, Side side, std::string_view text) {
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    AddParagraph(document(), sender + QStringLiteral(" says:"), Format(SideColour(side), true));
+    AddParagraph(document(), ShownText(text), Format(SideColour(side), false));
+    cursor.endEditBlock();
+}
+
+void Transcript::AddNotice(const QString& text) {
+    AddParagraph(document(), text, Format(QColor(128, 128, 128), false));
+}
+
+void Transcript::ScrollToEnd() {
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void Transcript::ReplaceLeadingParagraphs(int paragraphs, const QString& firstLine) {
+    const QTextBlock first = document()->firstBlock();
+    const QTextBlock last = document()->findBlockByNumber(paragraphs);
+    if (paragraphs <= 0 || !last.isValid()) return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(first.position());
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertText(firstLine, QTextCharFormat());
+    cursor.endEditBlock();
+}

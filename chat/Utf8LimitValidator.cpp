@@ -1,0 +1,100 @@
+#include "chat/Utf8LimitValidator.h"
+
+#include <algorithm>
+
+namespace {
+
+qsizetype CommonPrefix(QStringView a, QStringView b) {
+    const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return mismatch.first - a.begin();
+}
+
+qsizetype CommonSuffix(QStringView a, QStringView b) {
+    const auto mismatch = std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend());
+    return mismatch.first - a.rbegin();
+}
+
+// The length of the character that starts at index: a surrogate pair is one.
+qsizetype CharacterLength(QStringView text, qsizetype index) {
+    const bool pair = text[index].isHighSurrogate() && index + 1 < text.size() &&
+                      text[index + 1].isLowSurrogate();
+    return pair ? 2 : 1;
+}
+
+// How much of the start of inserted fits into budget bytes, in whole characters.
+qsizetype FittingLength(QStringView inserted, qsizetype budget) {
+    qsizetype taken = 0;
+    while (taken < inserted.size()) {
+        const qsizetype length = CharacterLength(inserted, taken);
+        const qsizetype cost = Utf8Size(inserted.mid(taken, length));
+        if (cost > budget) break;
+        budget -= cost;
+        taken += length;
+    }
+    return taken;
+}
+
+bool IsLineBreak(QChar character) {
+    return character == u'\n' || character == u'\r' || character == QChar(0x85) ||
+           character == QChar::LineSeparator || character == QChar::ParagraphSeparator;
+}
+
+// Every line break becomes one space; a CR LF pair is one break.
+void FoldLineBreaks(QString& input, int& pos) {
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        if (!IsLineBreak(input[i])) continue;
+        if (input[i] == u'\r' && i + 1 < input.size() && input[i + 1] == u'\n') {
+            input.remove(i + 1, 1);
+            if (pos > i + 1) --pos;
+        }
+        input[i] = u' ';
+    }
+}
+
+}  // namespace
+
+qsizetype Utf8Size(QStringView text) {
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            size += 1;
+        } else if (unit < 0x800) {
+            size += 2;
+        } else if (CharacterLength(text, i) == 2) {
+            size += 4;
+            ++i;
+        } else {
+            size += 3;
+        }
+    }
+    return size;
+}
+
+Utf8LimitValidator::Utf8LimitValidator(int limit, const QString& current, QObject* parent)
+    : QValidator(parent), m_limit(limit), m_accepted(current) {}
+
+// The inserted part is what lies between the text's unchanged start and end.
+QValidator::State Utf8LimitValidator::validate(QString& input, int& pos) const {
+    FoldLineBreaks(input, pos);
+    const qsizetype size = Utf8Size(input);
+    if (size <= m_limit || size <= Utf8Size(m_accepted)) {
+        m_accepted = input;
+        return Acceptable;
+    }
+    qsizetype prefix = CommonPrefix(input, m_accepted);
+    qsizetype suffix = std::min(CommonSuffix(input, m_accepted),
+                                std::min(input.size(), m_accepted.size()) - prefix);
+    if (prefix > 0 && input[prefix - 1].isHighSurrogate()) --prefix;
+    if (suffix > 0 && input[input.size() - suffix].isLowSurrogate()) --suffix;
+    const QStringView head = QStringView(input).left(prefix);
+    const QStringView tail = QStringView(input).right(suffix);
+    const QStringView inserted = QStringView(input).mid(prefix, input.size() - prefix - suffix);
+    const qsizetype fitting = FittingLength(inserted, m_limit - Utf8Size(head) - Utf8Size(tail));
+    QString cut;
+    cut.append(head).append(inserted.left(fitting)).append(tail);
+    input = cut;
+    pos = static_cast<int>(prefix + fitting);
+    m_accepted = input;
+    return Acceptable;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "net/Connection.h"
+
+// The live connections, oldest first, each once: row i of the contact
+// window is the connection at position i. The list owns its connections,
+// listed ones and outgoing ones whose connect is under way, and reports
+// every change; it decides nothing about what the user sees.
+class ContactList {
+  public:
+    // As many open connections as one real peer holds at once: one from
+    // each side's scan when both found each other, and its next connection
+    // while the close of an old one is still on its way. Anything more from
+    // one address is not a peer being found. Connections that the peer has
+    // closed, whose last messages are still being read, do not count.
+    static constexpr int kMaxConnectionsPerAddress = 3;
+
+    struct Events {
+        // A connection was listed as the last row.
+        std::function<void(Connection&)> added = {};
+        // A closed connection was taken out of `row`; it is destroyed when
+        // the handler returns.
+        std::function<void(int row, Connection&)> removed = {};
+        std::function<void(Connection&, const std::vector<std::string>&)> messages = {};
+    };
+
+    explicit ContactList(Events events);
+    ~ContactList();
+    ContactList(const ContactList&) = delete;
+    ContactList& operator=(const ContactList&) = delete;
+
+    // A connection that reports to this list, not yet kept by it.
+    std::unique_ptr<Connection> NewConnection();
+    // Keeps an outgoing connection whose connect is under way; it is listed
+    // when the connect succeeds and destroyed when it fails.
+    void AddConnecting(std::unique_ptr<Connection> connection);
+    // Lists a connection that has just been established.
+    void AddClient(std::unique_ptr<Connection> connection);
+    // Takes a closed connection out and destroys it, listed or not.
+    void RemoveClient(Connection& connection);
+
+    // The connection of a row; null for -1 or past the end.
+    Connection* ConnectionAt(int row) const;
+    // The oldest listed connection of an address; null when there is none.
+    Connection* FirstListedAt(const std::string& peerAddress) const;
+    // Whether an address already holds as many open listed connections as a
+    // peer can have.
+    bool IsAddressFull(const std::string& peerAddress) const;
+    size_t Count() const { return m_listed.size(); }
+
+  private:
+    void ConnectEnded(Connection& connection, std::error_code error);
+    std::unique_ptr<Connection> TakeConnecting(Connection& connection);
+
+    Events m_events;
+    std::vector<std::unique_ptr<Connection>> m_listed;
+    std::vector<std::unique_ptr<Connection>> m_connecting;
+    std::unordered_map<std::string, std::vector<Connection*>> m_listedByAddress;
+};

@@ -1,0 +1,186 @@
+#include "ui/ContactWindow.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include "chat/ChatWindow.h"
+#include "net/OwnAddress.h"
+#include "ui/Sounds.h"
+#include "ui/Warning.h"
+
+namespace {
+
+// The first size, in average characters and lines of the dialog font.
+constexpr int kColumns = 50;
+constexpr int kLines = 31;
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48}) {
+        icon.addFile(QStringLiteral(":/icons/kestrova-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+ContactWindow::ContactWindow(const std::string& localAddress)
+    : QDialog(nullptr, Qt::Window),
+      m_localAddress(localAddress),
+      m_list(new QListWidget),
+      m_chats(this),
+      m_contacts(ContactList::Events{
+          .added = [this](Connection& c) { AddClient(c); },
+          .removed = [this](int row, Connection& c) { RemoveClient(row, c); },
+          .messages =
+              [this](Connection& c, const std::vector<std::string>& m) {
+                  m_conversations.ShowMessages(c, m);
+              },
+      }),
+      m_conversations(m_contacts, m_chats),
+      m_listener(m_contacts),
+      m_tray(QApplication::windowIcon()) {
+    setWindowTitle(QStringLiteral("Kestrova"));
+    // Every row is one line of text: the view takes the first one's height
+    // for all, instead of measuring each row again whenever one is added.
+    m_list->setUniformItemSizes(true);
+    auto* group = new QGroupBox(tr("Online contacts"));
+    (new QVBoxLayout(group))->addWidget(m_list);
+    (new QVBoxLayout(this))->addWidget(group);
+    const QFontMetrics metrics = fontMetrics();
+    resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
+    connect(m_list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
+    connect(&m_tray, &Tray::ComeBackRequested, this, &ContactWindow::ComeBack);
+    connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
+    connect(this, &QDialog::finished, &m_tray, [this] { m_tray.SetIconVisible(false); });
+    m_scanTimer.setSingleShot(true);
+}
+
+ContactWindow::~ContactWindow() = default;
+
+std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
+    m_range = range;
+    const auto port = static_cast<std::uint16_t>(range.port & 0xFFFF);
+    if (m_listener.Open(m_localAddress, port)) {
+        return QStringLiteral("Failed to create server. Port in use alrdy?");
+    }
+    if (m_listener.Listen()) return QStringLiteral("Failed to listen(). Port in use alrdy?");
+    m_scanTimer.start(1000);
+    m_placement.Place(this, nullptr);
+    show();
+    m_list->setFocus();
+    return std::nullopt;
+}
+
+void ContactWindow::RunScan() {
+    GoToTray();
+    const std::string own =
+        m_localAddress.empty() ? OwnAddress::Find(m_range.subnet) : m_localAddress;
+    DiscoveryScan scan(m_contacts, [this](DiscoveryScan::Failure failure) {
+        ShowWarning(this, failure == DiscoveryScan::Failure::NoSocket
+                              ? QStringLiteral("Failed to create a client socket, will not ping "
+                                               "the rest")
+                              : QStringLiteral("Failed to init connect for certain client socket"));
+    });
+    scan.Run(m_range, m_localAddress, OwnAddress::HostNumber(own));
+}
+
+// Adding or removing a contact touches its own row only.
+void ContactWindow::AddClient(Connection& connection) {
+    m_list->addItem(QString::fromStdString(connection.PeerAddress()));
+    m_conversations.AttachOpenChat(connection);
+    Sounds::Play(Sounds::kNewContact);
+}
+
+void ContactWindow::RemoveClient(int row, Connection& connection) {
+    delete m_list->takeItem(row);
+    m_conversations.ConnectionGone(connection);
+    Sounds::Play(Sounds::kLostContact);
+}
+
+void ContactWindow::OpenChatAt(int row) {
+    Connection* connection = m_contacts.ConnectionAt(row);
+    if (connection == nullptr) return;
+    if (m_conversations.LinkedConnection(connection->PeerAddress()) == connection) return;
+    m_conversations.OpenChat(*connection, true);
+}
+
+// Where the desktop has no notification area the window goes to the taskbar
+// minimised instead of hidden, so the user always has a way back to it; its
+// chat windows stay shown either way.
+void ContactWindow::GoToTray() {
+    m_tray.SetIconVisible(true);
+    if (Tray::IsTrayAvailable()) {
+        hide();
+        return;
+    }
+    m_minimisingItself = true;
+    setWindowState(windowState() | Qt::WindowMinimized);
+    show();
+    m_minimisingItself = false;
+}
+
+void ContactWindow::ComeBack() {
+    m_tray.SetIconVisible(false);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool ContactWindow::IsAway() const {
+    return !isVisible() || isMinimized();
+}
+
+// Minimised by the user, the window goes to the tray and its chat windows
+// hide with it until it comes back.
+void ContactWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const bool wasMinimised =
+        static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
+    if (!wasMinimised && isMinimized() && !m_minimisingItself) {
+        HideChatsWhileMinimised();
+        GoToTray();
+    }
+    if (wasMinimised && !isMinimized()) ShowChatsAgain();
+}
+
+void ContactWindow::HideChatsWhileMinimised() {
+    for (const auto& window : m_chats.Windows()) {
+        if (!window->isVisible()) continue;
+        window->hide();
+        m_hiddenChats.emplace_back(window.get());
+    }
+}
+
+void ContactWindow::ShowChatsAgain() {
+    for (const QPointer<ChatWindow>& window : std::exchange(m_hiddenChats, {})) {
+        if (window != nullptr) window->show();
+    }
+}
+
+// Enter ends the program as Escape and the close box do.
+void ContactWindow::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ContactWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] { m_placement.Framed(this); });
+}
+
+void ContactWindow::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    m_placement.Framed(this);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chat/ChatWindows.h"
+#include "chat/WindowPlacement.h"
+#include "net/ContactList.h"
+#include "net/DiscoveryScan.h"
+#include "net/Listener.h"
+#include "ui/Conversations.h"
+#include "ui/Tray.h"
+
+class QListWidget;
+
+// The program's icon, in the sizes it comes in.
+QIcon ProgramIcon();
+
+// The contact window: the program's main window and the owner of all its
+// long-lived state (listener, contacts, chat windows, tray icon). It lists
+// one row per live connection; a double-click opens that connection's chat
+// window. One second after it opens it goes to the tray and starts the
+// discovery scan. Enter, Escape and the close box end it.
+class ContactWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    // localAddress: listen and scan from this address and take it as this
+    // machine's own (tests run several instances on loopback addresses);
+    // empty: every local address.
+    explicit ContactWindow(const std::string& localAddress = {});
+    ~ContactWindow() override;
+
+    // Listens on the range's port, shows the window and starts the second
+    // until the scan. The text of the failure when the port cannot be had.
+    std::optional<QString> Start(const DiscoveryScan::Range& range);
+
+    // Brings the window back from the tray, or sends it there.
+    void ComeBack();
+    void GoToTray();
+    bool IsAway() const;
+
+    // A double-click on a row: the chat of its connection opens, activated.
+    void OpenChatAt(int row);
+
+    ContactList& Contacts() { return m_contacts; }
+    ChatWindows& Chats() { return m_chats; }
+    Conversations& Links() { return m_conversations; }
+    Tray& TrayIcon() { return m_tray; }
+    QListWidget& List() const { return *m_list; }
+    std::uint16_t ListeningPort() const { return m_listener.Port(); }
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+  private:
+    void AddClient(Connection& connection);
+    void RemoveClient(int row, Connection& connection);
+    void RunScan();
+    void HideChatsWhileMinimised();
+    void ShowChatsAgain();
+
+    std::string m_localAddress;
+    DiscoveryScan::Range m_range;
+    QListWidget* m_list;
+    WindowPlacement m_placement;
+    ChatWindows m_chats;
+    ContactList m_contacts;
+    Conversations m_conversations;
+    Listener m_listener;
+    Tray m_tray;
+    QTimer m_scanTimer;
+    bool m_minimisingItself = false;
+    std::vector<QPointer<ChatWindow>> m_hiddenChats;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ChatWindow;
+class ChatWindows;
+class Connection;
+class ContactList;
+
+// Links each open chat window with the connection it talks over, keyed by
+// the peer address: a window is linked to the newest connection of its
+// address that was listed or brought a message, and when that one goes, to
+// another listed connection of the address if there is one. A window without
+// a connection stays open with Send disabled.
+class Conversations : public QObject {
+    Q_OBJECT
+
+  public:
+    Conversations(ContactList& contacts, ChatWindows& chats);
+
+    // Links the open window of the connection's address to it, or opens a
+    // new one, linked, titled with the address and shown (activated or not).
+    ChatWindow& OpenChat(Connection& connection, bool activate);
+    // Links the open window of the connection's address to it; false when
+    // there is none.
+    bool AttachOpenChat(Connection& connection);
+    // The connection is closing: its window, if linked to it, goes to
+    // another listed connection of the address or waits without one.
+    void ConnectionGone(Connection& connection);
+    // Messages that came over the connection, shown in its window, which
+    // opens without taking the keyboard if it was not open.
+    void ShowMessages(Connection& connection, const std::vector<std::string>& messages);
+
+    // The connection a window of this address talks over; null when none.
+    Connection* LinkedConnection(const std::string& peerAddress) const;
+
+  private:
+    void Link(ChatWindow& window, Connection& connection);
+    void Send(ChatWindow& window, const std::string& message);
+
+    ContactList& m_contacts;
+    ChatWindows& m_chats;
+    std::unordered_map<std::string, Connection*> m_links;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Shows the text in a warning box, window-modal over owner when there is
+// one, and returns when the user has closed it. Other windows, sockets and
+// timers go on meanwhile.
+void ShowWarning(QWidget* owner, const QString& text);
+
+// Test seam: the text goes to the hook instead, and the call returns at once.
+void SetWarningHookForTesting(std::function<void(const QString& text)> hook);
