@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "chat/ChatDlg.h"
-#include "net/ClientSocket.h"
+#include "chat/ChatWindow.h"
+#include "chat/Transcript.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "tests/support/RawPeer.h"
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
 // What a chat window's transcript shows, read from its document paragraph by
 // paragraph: the text of each and, for each of its fragments, the colour and
@@ -79,18 +79,16 @@ void PrintTo(const ShownBlock& block, std::ostream* out) {
 }
 
 // The transcript's document: the one place that knows which widget shows it.
-QTextDocument* ShownDocument(CChatDlg* chat) {
-    if (chat == nullptr) return nullptr;
-    auto* view = qobject_cast<QTextEdit*>(chat->Transcript().GetSafeHwnd());
-    return view == nullptr ? nullptr : view->document();
+QTextDocument* ShownDocument(ChatWindow* chat) {
+    return chat == nullptr ? nullptr : chat->TranscriptView().document();
 }
 
-int ShownBlockCount(CChatDlg* chat) {
+int ShownBlockCount(ChatWindow* chat) {
     const QTextDocument* document = ShownDocument(chat);
     return document == nullptr ? 0 : document->blockCount();
 }
 
-std::vector<ShownBlock> ShownBlocks(CChatDlg* chat) {
+std::vector<ShownBlock> ShownBlocks(ChatWindow* chat) {
     std::vector<ShownBlock> blocks;
     const QTextDocument* document = ShownDocument(chat);
     if (document == nullptr) return blocks;
@@ -129,7 +127,7 @@ class TranscriptShowsTest : public testing::Test {
   protected:
     // Sends the bytes and the NUL that ends a message and waits until the
     // chat window shows the entry.
-    CChatDlg* PeerSends(const std::string& bytes) {
+    ChatWindow* PeerSends(const std::string& bytes) {
         EXPECT_TRUE(m_peer.Write(bytes + '\0'));
         EXPECT_TRUE(m_peer.WaitUntilRead());
         EXPECT_TRUE(RunEventsUntil([&] { return ShownBlockCount(FirstChat(m_contacts)) >= 3; }));
@@ -137,7 +135,7 @@ class TranscriptShowsTest : public testing::Test {
     }
 
     Recorder m_recorder;
-    CKestrovaDlg m_contacts;
+    ContactWindow m_contacts;
     RawPeer m_peer{m_contacts, kShownPeer.c_str()};
 };
 
@@ -167,9 +165,7 @@ TEST_F(TranscriptShowsTest, TwoPeerMessagesAsTwoEntriesInOrder) {
 }
 
 TEST_F(TranscriptShowsTest, OwnMessageUnderTheHostNameInBlue) {
-    m_contacts.OpenChat(m_peer.Connection());
-    CChatDlg* chat = m_peer.Connection()->m_pChatDlg;
-    ASSERT_NE(chat, nullptr);
+    ChatWindow* chat = &m_contacts.Links().OpenChat(*m_peer.Connection(), true);
     Instance::TypeAndSend(*chat, "hello there");
     EXPECT_EQ(m_peer.Read(12), std::string("hello there") + '\0');
     const std::string host = ShownHostName();

@@ -70,6 +70,7 @@ std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
         return QStringLiteral("Failed to create server. Port in use alrdy?");
     }
     if (m_listener.Listen()) return QStringLiteral("Failed to listen(). Port in use alrdy?");
+    m_tray.SetIconVisible(true);
     m_scanTimer.start(1000);
     m_placement.Place(this, nullptr);
     show();

@@ -26,9 +26,13 @@ bool IsStatusNotifierHostPresent() {
 
 }  // namespace
 
-Tray::Tray(const QIcon& icon) : m_icon(icon) {
-    connect(&m_icon, &QSystemTrayIcon::activated, this, &Tray::OnActivated);
-    m_icon.show();
+void Tray::SetIconVisible(bool visible) {
+    if (m_icon == nullptr) {
+        if (!visible) return;
+        m_icon = std::make_unique<QSystemTrayIcon>(m_image);
+        connect(m_icon.get(), &QSystemTrayIcon::activated, this, &Tray::OnActivated);
+    }
+    m_icon->setVisible(visible);
 }
 
 bool Tray::IsComeBack(QSystemTrayIcon::ActivationReason reason, bool statusNotifierHost) {

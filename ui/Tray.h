@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <memory>
 #include <optional>
 
 // The program's icon in the notification area. A double-click on it asks for
@@ -12,11 +13,11 @@ class Tray : public QObject {
     Q_OBJECT
 
   public:
-    // The icon, shown.
-    explicit Tray(const QIcon& icon);
+    // The icon is made when it is first shown.
+    explicit Tray(const QIcon& icon) : m_image(icon) {}
 
-    void SetIconVisible(bool visible) { m_icon.setVisible(visible); }
-    bool IsIconVisible() const { return m_icon.isVisible(); }
+    void SetIconVisible(bool visible);
+    bool IsIconVisible() const { return m_icon != nullptr && m_icon->isVisible(); }
 
     // Whether an activation is the request to come back.
     static bool IsComeBack(QSystemTrayIcon::ActivationReason reason, bool statusNotifierHost);
@@ -32,5 +33,6 @@ class Tray : public QObject {
   private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
 
-    QSystemTrayIcon m_icon;
+    QIcon m_image;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
 };

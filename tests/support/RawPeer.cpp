@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "net/Connection.h"
+#include "net/Socket.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 

@@ -8,10 +8,14 @@ namespace {
 
 QtMessageHandler g_toolkitHandler = nullptr;
 
-// The offscreen platform that the tests run on cannot raise windows and says
-// so every time the program raises one; stacking is tested on a real display.
+// The offscreen platform that the tests run on cannot raise windows or take
+// size hints and says so every time; stacking and sizes are tested on a real
+// display.
 void DropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text == QLatin1String("This plugin does not support raise()")) return;
+    if (text == QLatin1String("This plugin does not support raise()") ||
+        text == QLatin1String("This plugin does not support propagateSizeHints()")) {
+        return;
+    }
     g_toolkitHandler(type, context, text);
 }
 
