@@ -27,18 +27,18 @@ class SettingsParseTest : public testing::TestWithParam<SettingsCase> {};
 
 TEST_P(SettingsParseTest, ReadsValuesInOrderUntilTheFirstFailure) {
     const SettingsCase& c = GetParam();
-    const CSettings settings = CSettings::Parse(c.bytes);
-    EXPECT_EQ(settings.m_nValuesRead, c.valuesRead);
+    const Settings settings = Settings::Parse(c.bytes);
+    EXPECT_EQ(settings.valuesRead, c.valuesRead);
     if (c.valuesRead >= 1) {
-        EXPECT_EQ(settings.m_nPort, c.port);
+        EXPECT_EQ(settings.port, c.port);
     }
     if (c.valuesRead >= 2) {
-        EXPECT_EQ(settings.m_nFirstHost, c.firstHost);
+        EXPECT_EQ(settings.firstHost, c.firstHost);
     }
     if (c.valuesRead >= 3) {
-        EXPECT_EQ(settings.m_nLastHost, c.lastHost);
+        EXPECT_EQ(settings.lastHost, c.lastHost);
     }
-    EXPECT_EQ(settings.m_strSubnet, c.subnet);
+    EXPECT_EQ(settings.subnet, c.subnet);
 }
 
 const SettingsCase kSettingsCases[] = {
@@ -74,27 +74,27 @@ INSTANTIATE_TEST_SUITE_P(Grammar, SettingsParseTest, testing::ValuesIn(kSettings
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsTest, PrefixLongerThanSixteenIsKeptWholeAndFlagged) {
-    const CSettings settings = CSettings::Parse("1 2 3 abcdefghijklmnopq");
+    const Settings settings = Settings::Parse("1 2 3 abcdefghijklmnopq");
     EXPECT_TRUE(settings.IsComplete());
-    EXPECT_EQ(settings.m_strSubnet, "abcdefghijklmnopq");
+    EXPECT_EQ(settings.subnet, "abcdefghijklmnopq");
     EXPECT_TRUE(settings.IsSubnetTooLong());
-    EXPECT_FALSE(CSettings::Parse("1 2 3 abcdefghijklmnop").IsSubnetTooLong());
+    EXPECT_FALSE(Settings::Parse("1 2 3 abcdefghijklmnop").IsSubnetTooLong());
 }
 
 TEST(SettingsTest, CompleteOnlyWithAllFourValues) {
-    EXPECT_TRUE(CSettings::Parse("8765 1 254 x").IsComplete());
-    EXPECT_FALSE(CSettings::Parse("8765 1 254").IsComplete());
+    EXPECT_TRUE(Settings::Parse("8765 1 254 x").IsComplete());
+    EXPECT_FALSE(Settings::Parse("8765 1 254").IsComplete());
 }
 
 TEST(SettingsTest, LoadReadsTheFileAndFailsWhenItIsMissing) {
     const std::string path = testing::TempDir() + "settings-load-test.Kestrova";
     std::remove(path.c_str());
-    CSettings settings;
+    Settings settings;
     EXPECT_FALSE(settings.Load(path.c_str()));
     std::ofstream(path) << "8765\n1 254\n192.168.1.\n";
     ASSERT_TRUE(settings.Load(path.c_str()));
-    EXPECT_EQ(settings.m_nPort, 8765);
-    EXPECT_EQ(settings.m_strSubnet, "192.168.1.");
+    EXPECT_EQ(settings.port, 8765);
+    EXPECT_EQ(settings.subnet, "192.168.1.");
     std::remove(path.c_str());
 }
 
