@@ -1,40 +1,40 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QScrollBar>
 #include <string>
 
-#include "chat/ChatDlg.h"
-#include "net/ClientSocket.h"
-#include "res/Resource.h"
+#include "chat/ChatWindow.h"
+#include "chat/Transcript.h"
+#include "net/Connection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "tests/support/RawPeer.h"
 #include "tests/support/ReliabilityReport.h"
 #include "tests/support/ShownEntries.h"
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
 namespace {
-
-using std::chrono::milliseconds;
 
 // One listed connection whose far end the test drives as a peer would.
 class ConnectionTest : public testing::Test {
   protected:
-    CChatDlg* Chat() { return FirstChat(m_contacts); }
-    CString Transcript() {
-        return Chat() == nullptr ? CString() : Instance::TranscriptText(*Chat());
+    ChatWindow* Chat() { return FirstChat(m_contacts); }
+    std::string Transcript() {
+        return Chat() == nullptr ? std::string() : Instance::TranscriptText(*Chat());
     }
-    bool TranscriptHas(const CString& text) {
-        return RunEventsUntil([&] { return Transcript().find(text) != CString::npos; });
+    bool TranscriptHas(const std::string& text) {
+        return RunEventsUntil([&] { return Transcript().find(text) != std::string::npos; });
     }
     size_t Entries() { return ShownEntryCount(Chat()); }
 
     Recorder m_recorder;
-    CKestrovaDlg m_contacts;
+    ContactWindow m_contacts;
     RawPeer m_peer{m_contacts};
 };
 
 TEST_F(ConnectionTest, IsListedOnceWithItsSound) {
-    EXPECT_EQ(m_contacts.Contacts().Clients().size(), 1u);
+    EXPECT_EQ(m_contacts.Contacts().Count(), 1u);
     EXPECT_EQ(m_recorder.Count("newClient.wav"), 1);
     EXPECT_EQ(m_peer.Connection()->PeerAddress(), "127.0.0.1");
 }
@@ -42,7 +42,7 @@ TEST_F(ConnectionTest, IsListedOnceWithItsSound) {
 TEST_F(ConnectionTest, MessagesInOneReadGiveOneEntryEachAndOneSound) {
     ASSERT_TRUE(m_peer.Write(std::string("one\0two\0three\0", 14)));
     ASSERT_TRUE(TranscriptHas("three"));
-    const CString text = Transcript();
+    const std::string text = Transcript();
     EXPECT_LT(text.find("one"), text.find("two"));
     EXPECT_LT(text.find("two"), text.find("three"));
     EXPECT_EQ(Entries(), 3u);
@@ -55,7 +55,7 @@ TEST_F(ConnectionTest, AReadOfMoreMessagesThanTheViewHoldsScrollsTheTranscript) 
     ASSERT_TRUE(m_peer.Write(messages));
     ASSERT_TRUE(TranscriptHas("message 39"));
     EXPECT_EQ(Entries(), 40u);
-    EXPECT_GT(Chat()->Transcript().GetFirstVisibleLine(), 0);
+    EXPECT_GT(Chat()->TranscriptView().verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ConnectionTest, MessageSplitOverWritesGivesOneEntry) {
@@ -65,27 +65,27 @@ TEST_F(ConnectionTest, MessageSplitOverWritesGivesOneEntry) {
     ASSERT_TRUE(m_peer.Write(std::string("lo\0", 3)));
     ASSERT_TRUE(TranscriptHas("hello"));
     EXPECT_EQ(Entries(), 1u);
-    EXPECT_TRUE(Chat()->IsWindowVisible());
+    EXPECT_TRUE(Chat()->isVisible());
 }
 
 TEST_F(ConnectionTest, BytesPendingAtCloseAreShownBeforeTheContactGoes) {
     ASSERT_TRUE(m_peer.Write(std::string("done\0last words", 15)));
     ASSERT_TRUE(TranscriptHas("done"));
     m_peer.Close();
-    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
-    EXPECT_NE(Transcript().find("last words"), CString::npos);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Count() == 0; }));
+    EXPECT_NE(Transcript().find("last words"), std::string::npos);
     EXPECT_EQ(Entries(), 2u);
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
-    EXPECT_FALSE(Chat()->GetDlgItem(IDC_SEND)->IsWindowEnabled());
+    EXPECT_FALSE(Chat()->SendButton().isEnabled());
 }
 
 TEST_F(ConnectionTest, ResetInTheMiddleOfAMessageStillShowsItsBytesUnderThePeerAddress) {
     ASSERT_TRUE(m_peer.Write("cut sho"));
     ASSERT_TRUE(m_peer.WaitUntilRead());
     m_peer.Reset();
-    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
-    EXPECT_NE(Transcript().find("127.0.0.1 says:"), CString::npos);
-    EXPECT_NE(Transcript().find("cut sho"), CString::npos);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Count() == 0; }));
+    EXPECT_NE(Transcript().find("127.0.0.1 says:"), std::string::npos);
+    EXPECT_NE(Transcript().find("cut sho"), std::string::npos);
     ReportReliability("Fault", "the peer resets in the middle of a message",
                       "its bytes so far shown as a last message under its address, then the "
                       "contact removed");
@@ -94,7 +94,7 @@ TEST_F(ConnectionTest, ResetInTheMiddleOfAMessageStillShowsItsBytesUnderThePeerA
 TEST_F(ConnectionTest, PeerThatNeverSendsANulIsShownIn4096ByteMessages) {
     ASSERT_TRUE(m_peer.Write(std::string(4096 * 2, 'z')));
     ASSERT_TRUE(RunEventsUntil([&] { return Entries() == 2; }));
-    EXPECT_EQ(Transcript().find(std::string(4097, 'z')), CString::npos);
+    EXPECT_EQ(Transcript().find(std::string(4097, 'z')), std::string::npos);
 }
 
 // More than the loopback socket buffers of both ends and the connection's
@@ -103,9 +103,9 @@ TEST_F(ConnectionTest, PeerThatNeverSendsANulIsShownIn4096ByteMessages) {
 // again once the peer has read.
 TEST_F(ConnectionTest, WhatTheSocketCannotTakeNowGoesOutLaterInOrderUpToTheBound) {
     std::string expected;
-    CString refused;
+    std::string refused;
     for (int i = 0; i < 8000 && refused.empty(); ++i) {
-        const CString text =
+        const std::string text =
             std::to_string(i) + ":" + std::string(4000, static_cast<char>('a' + i % 26));
         if (m_peer.Connection()->SendText(text)) {
             expected += text + '\0';
@@ -114,7 +114,7 @@ TEST_F(ConnectionTest, WhatTheSocketCannotTakeNowGoesOutLaterInOrderUpToTheBound
         }
     }
     ASSERT_FALSE(refused.empty()) << "the queue took 32 MB for a peer that reads nothing";
-    EXPECT_GE(expected.size(), CClientSocket::kMaxUnsentBytes);
+    EXPECT_GE(expected.size(), Connection::kMaxUnsentBytes);
     EXPECT_FALSE(m_peer.Connection()->SendText(refused));
 
     const std::string received = m_peer.Read(expected.size());
