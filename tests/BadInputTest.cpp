@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "chat/ChatDlg.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "tests/support/RawPeer.h"
 #include "tests/support/ReliabilityReport.h"
 #include "tests/support/ShownEntries.h"
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ class BadInputTest : public testing::TestWithParam<BadInput> {
     std::vector<ShownEntry> Entries() { return ShownEntries(FirstChat(m_contacts)); }
 
     Recorder m_recorder;
-    CKestrovaDlg m_contacts;
+    ContactWindow m_contacts;
     RawPeer m_peer{m_contacts};
 };
 
@@ -97,7 +96,7 @@ TEST_P(BadInputTest, ShowsAsPlainTextCutAsTheFramingSays) {
     }
     EXPECT_EQ(texts, input.shown);
     EXPECT_TRUE(allPlain);
-    EXPECT_EQ(m_contacts.Contacts().Clients().size(), 1u);
+    EXPECT_EQ(m_contacts.Contacts().Count(), 1u);
 
     ReportReliability("Bad input", input.tried,
                       WithThousands(entries.size()) +
