@@ -1,25 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/backend/SocketReserve.h"
-#include "platform/backend/Sound.h"
+#include "net/DescriptorReserve.h"
 #include "tests/support/DescriptorLimit.h"
 #include "tests/support/Instances.h"
+#include "ui/Sounds.h"
 
 namespace {
 
-TEST(SoundTest, HookGetsTheFileNamesInsteadOfPlaying) {
-    std::vector<CString> played;
-    AfxSetSoundHook([&](const CString& file) { played.push_back(file); });
-    EXPECT_TRUE(sndPlaySoundA("newClient.wav", SND_ASYNC));
-    EXPECT_TRUE(sndPlaySoundA("missing.wav", SND_ASYNC));
-    AfxSetSoundHook(nullptr);
-    EXPECT_EQ(played, (std::vector<CString>{"newClient.wav", "missing.wav"}));
+TEST(SoundTest, RequestHookGetsTheFileNamesInsteadOfPlaying) {
+    std::vector<QString> requested;
+    Sounds::SetRequestHookForTesting([&](const QString& file) { requested.push_back(file); });
+    Sounds::Play(Sounds::kNewContact);
+    Sounds::Play(QStringLiteral("missing.wav"));
+    Sounds::Play(Sounds::kNewContact);
+    Sounds::SetRequestHookForTesting(nullptr);
+    EXPECT_EQ(requested, (std::vector<QString>{"newClient.wav", "missing.wav", "newClient.wav"}))
+        << "every request reaches the hook, before the gate";
 }
 
 // Files are named relative to the working directory; a name that is not
@@ -38,36 +41,34 @@ TEST(SoundTest, FilesComeFromTheWorkingDirectoryThenTheDataFolderElseTheBell) {
     const std::string inWorkingDirectory = (here / "newMsg.wav").string();
     const std::string inDataFolder = (data / "newClient.wav").string();
     struct SoundCase {
-        const char* file;
+        QString file;
         bool isFile;
         std::string name;
     };
     const SoundCase cases[] = {
         {"newMsg.wav", true, inWorkingDirectory},
-        {inWorkingDirectory.c_str(), true, inWorkingDirectory},
+        {QString::fromStdString(inWorkingDirectory), true, inWorkingDirectory},
         {"newClient.wav", true, inDataFolder},
         {"lostClient.wav", false, "bell"},
         {"folder.wav", false, "bell"},
         {"dataFolder.wav", false, "bell"},
         {"", false, "bell"},
-        {nullptr, false, "bell"},
+        {QString(), false, "bell"},
     };
     for (const SoundCase& c : cases) {
-        const SoundChoice choice = ChooseSound(c.file, data.string());
-        const char* label = c.file == nullptr ? "(null)" : c.file;
+        const Sounds::Choice choice = Sounds::Choose(c.file, QString::fromStdString(data.string()));
+        const std::string label = c.file.isNull() ? "(null)" : c.file.toStdString();
         EXPECT_EQ(choice.isFile, c.isFile) << label;
-        EXPECT_EQ(choice.name, c.name) << label;
+        EXPECT_EQ(choice.name.toStdString(), c.name) << label;
     }
-    // Without a sound service the call still returns at once and reports nothing.
-    EXPECT_TRUE(sndPlaySoundA("lostClient.wav", SND_ASYNC));
 }
 
 // Each sound at most once per interval, counted from the last time it was
 // let through; other sounds are not held back by it.
 TEST(SoundTest, GateLetsEachSoundThroughOncePerInterval) {
-    using Clock = SoundGate::Clock;
+    using Clock = Sounds::Gate::Clock;
     const Clock::time_point start{};
-    constexpr auto kInterval = SoundGate::kInterval;
+    constexpr auto kInterval = Sounds::Gate::kInterval;
     struct GateCase {
         const char* sound;
         Clock::duration at;
@@ -84,7 +85,7 @@ TEST(SoundTest, GateLetsEachSoundThroughOncePerInterval) {
         {"newClient.wav", kInterval + std::chrono::milliseconds(1), true},
         {"newMsg.wav", 2 * kInterval, true},
     };
-    SoundGate gate;
+    Sounds::Gate gate;
     for (const GateCase& c : cases) {
         EXPECT_EQ(gate.Admit(c.sound, start + c.at), c.admitted)
             << c.sound << " at "
@@ -95,18 +96,19 @@ TEST(SoundTest, GateLetsEachSoundThroughOncePerInterval) {
 // A storm of requests plays once; a sound asked for while the process is
 // inside its descriptor reserve is not played at all.
 TEST(SoundTest, StormsPlayOnceAndNothingPlaysInsideTheDescriptorReserve) {
-    std::vector<CString> played;
-    SetSoundPlayerForTesting([&](const SoundChoice& choice) { played.push_back(choice.name); });
-    for (int i = 0; i < 500; ++i) sndPlaySoundA("storm.wav", SND_ASYNC);
-    EXPECT_EQ(played, std::vector<CString>{"bell"});
+    std::vector<QString> played;
+    Sounds::SetPlayerForTesting(
+        [&](const Sounds::Choice& choice) { played.push_back(choice.name); });
+    for (int i = 0; i < 500; ++i) Sounds::Play(QStringLiteral("storm.wav"));
+    EXPECT_EQ(played, std::vector<QString>{"bell"});
     {
-        DescriptorLimit limit(ReservedDescriptors() / 2);
-        sndPlaySoundA("atTheLimit.wav", SND_ASYNC);
+        DescriptorLimit limit(DescriptorReserve::Reserved() / 2);
+        Sounds::Play(QStringLiteral("atTheLimit.wav"));
     }
     EXPECT_EQ(played.size(), 1u) << "a sound played inside the descriptor reserve";
-    sndPlaySoundA("afterTheLimit.wav", SND_ASYNC);
+    Sounds::Play(QStringLiteral("afterTheLimit.wav"));
     EXPECT_EQ(played.size(), 2u);
-    SetSoundPlayerForTesting(nullptr);
+    Sounds::SetPlayerForTesting(nullptr);
 }
 
 }  // namespace
