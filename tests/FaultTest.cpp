@@ -1,21 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <ostream>
 #include <string>
 
-#include "chat/ChatDlg.h"
-#include "net/ClientSocket.h"
-#include "res/Resource.h"
+#include "chat/ChatWindow.h"
+#include "net/Connection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "tests/support/LoopGapMeter.h"
 #include "tests/support/RawPeer.h"
 #include "tests/support/ReliabilityReport.h"
 #include "tests/support/ShownEntries.h"
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 // A full message box: its number, then filler up to 4,095 characters.
-CString FullMessage(int number) {
-    CString text = std::to_string(number) + ":";
+std::string FullMessage(int number) {
+    std::string text = std::to_string(number) + ":";
     text.resize(4095, static_cast<char>('a' + number % 26));
     return text;
 }
@@ -37,21 +38,21 @@ class FaultTest : public testing::Test {
         ASSERT_TRUE(m_peer.Write("hello"s + '\0'));
         ASSERT_TRUE(RunEventsUntil([&] { return Chat() != nullptr; }));
     }
-    CChatDlg* Chat() { return FirstChat(m_contacts); }
-    bool SendEnabled() { return Chat()->GetDlgItem(IDC_SEND)->IsWindowEnabled(); }
-    CString MessageBoxText() {
-        CString text;
-        Chat()->GetDlgItem(IDC_MESSAGE)->GetWindowText(text);
-        return text;
+    ChatWindow* Chat() { return FirstChat(m_contacts); }
+    bool SendEnabled() { return Chat()->SendButton().isEnabled(); }
+    std::string MessageBoxText() { return Chat()->MessageBox().text().toStdString(); }
+    // The connection the chat window sends over.
+    ::Connection* Linked() {
+        return m_contacts.Links().LinkedConnection(Chat()->PeerAddress().toStdString());
     }
-    CString LastLine() {
-        const CString transcript = Instance::TranscriptText(*Chat());
+    std::string LastLine() {
+        const std::string transcript = Instance::TranscriptText(*Chat());
         return transcript.substr(transcript.rfind('\n') + 1);
     }
     // A message that went is cleared from the box; one refused stays.
     bool Refused() { return !MessageBoxText().empty(); }
     // Presses Send once per turn of the event loop, as fast as a user could.
-    void SendFromTheLoop(int count, const std::function<CString(int)>& text) {
+    void SendFromTheLoop(int count, const std::function<std::string(int)>& text) {
         int sent = 0;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -62,7 +63,7 @@ class FaultTest : public testing::Test {
     }
 
     Recorder m_recorder;
-    CKestrovaDlg m_contacts;
+    ContactWindow m_contacts;
     RawPeer m_peer{m_contacts};
 };
 
@@ -80,7 +81,7 @@ TEST_P(PeerGoesWhileSendingTest, ContactGoesSendTurnsOffAndTheWindowStays) {
     GetParam() == PeerEnd::Close ? m_peer.Close() : m_peer.Reset();
     SendFromTheLoop(20, FullMessage);
 
-    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().empty(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Count() == 0; }));
     EXPECT_FALSE(SendEnabled());
     const size_t shown = ShownEntryCount(Chat());
     Instance::TypeAndSend(*Chat(), "after the end");
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, PeerGoesWhileSendingTest,
 TEST_F(FaultTest, ChatWindowClosedWhileAMessageArrivesReopensWithTheWholeMessage) {
     ASSERT_TRUE(m_peer.Write("half of a mes"));
     ASSERT_TRUE(m_peer.WaitUntilRead());
-    QTest::keyClick(Chat()->GetSafeHwnd(), Qt::Key_Escape);
+    QTest::keyClick(Chat(), Qt::Key_Escape);
     ASSERT_TRUE(RunEventsUntil([&] { return Chat() == nullptr; }));
     ASSERT_TRUE(m_peer.Write("sage"s + '\0'));
     ASSERT_TRUE(RunEventsUntil([&] { return Chat() != nullptr; }));
@@ -111,21 +112,21 @@ TEST_F(FaultTest, ChatWindowClosedWhileAMessageArrivesReopensWithTheWholeMessage
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].text, "half of a message");
     EXPECT_TRUE(SendEnabled());
-    EXPECT_EQ(m_peer.Connection()->m_pChatDlg, Chat());
+    EXPECT_EQ(Linked(), m_peer.Connection());
     ReportReliability("Fault", "the chat window is closed while a message is arriving",
                       "a new window opened with the whole message, linked to the connection");
 }
 
 TEST_F(FaultTest, OldConnectionEndingAfterThePeersNewOneLeavesTheWindowWithTheNewOne) {
     RawPeer again(m_contacts);
-    ASSERT_EQ(Chat()->m_pSocket, again.Connection());
+    ASSERT_EQ(Linked(), again.Connection());
     ASSERT_TRUE(m_peer.Write("late words"s + '\0'));
     m_peer.Close();
-    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Clients().size() == 1; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Count() == 1; }));
 
     EXPECT_EQ(ShownEntries(Chat()).back().text, "late words");
     EXPECT_TRUE(SendEnabled());
-    EXPECT_EQ(Chat()->m_pSocket, again.Connection());
+    EXPECT_EQ(Linked(), again.Connection());
     Instance::TypeAndSend(*Chat(), "reply");
     EXPECT_EQ(again.Read(6), "reply"s + '\0');
     ReportReliability("Fault",
@@ -139,7 +140,7 @@ TEST_F(FaultTest, OldConnectionEndingAfterThePeersNewOneLeavesTheWindowWithTheNe
 // first one it cannot take stays in the box, with a line that says why.
 TEST_F(FaultTest, PeerThatStopsReadingGetsEveryQueuedByteInOrderAndTheUserIsToldOfTheRest) {
     // The loopback socket buffers take a few megabytes besides the queue.
-    constexpr int kMessages = 4 * static_cast<int>(CClientSocket::kMaxUnsentBytes / 4096);
+    constexpr int kMessages = 4 * static_cast<int>(Connection::kMaxUnsentBytes / 4096);
     const size_t before = ShownEntryCount(Chat());
     LoopGapMeter gaps;
     int typed = 0;
