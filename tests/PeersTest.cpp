@@ -3,12 +3,14 @@
 #include <memory>
 #include <string>
 
-#include "chat/ChatDlg.h"
-#include "net/ClientSocket.h"
-#include "platform/NotifyIcon.h"
-#include "res/Resource.h"
+#include <QPushButton>
+
+#include "chat/ChatWindow.h"
+#include "net/Connection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
+#include "ui/ContactWindow.h"
+#include "ui/Tray.h"
 
 namespace {
 
@@ -19,9 +21,9 @@ using std::chrono::milliseconds;
 class PeersTest : public testing::Test {
   protected:
     PeersTest() : m_settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n") {
-        CNotifyIcon::SetTrayAvailableForTesting(true);
+        Tray::SetTrayAvailableForTesting(true);
     }
-    ~PeersTest() override { CNotifyIcon::SetTrayAvailableForTesting(std::nullopt); }
+    ~PeersTest() override { Tray::SetTrayAvailableForTesting(std::nullopt); }
 
     std::unique_ptr<Instance> Start(const char* address) {
         return std::make_unique<Instance>(address);
@@ -34,7 +36,7 @@ class PeersTest : public testing::Test {
         return instance;
     }
 
-    static bool Lists(Instance& instance, std::vector<CString> lines) {
+    static bool Lists(Instance& instance, std::vector<std::string> lines) {
         return instance.ContactLines() == lines;
     }
 
@@ -74,69 +76,75 @@ class TwoPeersTest : public PeersTest {
         ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
     }
     // Double-clicks B's line in A and returns the chat window that opens.
-    CChatDlg* OpenChatWithB() {
+    ChatWindow* OpenChatWithB() {
         a->DoubleClickLine(0);
-        CChatDlg* chat = a->ChatTitled("127.0.0.3");
+        ChatWindow* chat = a->ChatTitled("127.0.0.3");
         EXPECT_NE(chat, nullptr);
         return chat;
     }
+    // The connection A's chat window with B sends over.
+    Connection* LinkedToB() { return a->Window().Links().LinkedConnection("127.0.0.3"); }
 
     std::unique_ptr<Instance> a;
     std::unique_ptr<Instance> b;
 };
 
 TEST_F(TwoPeersTest, MessageOpensAChatWindowOnTheOtherSideAndTheReplyComesBack) {
-    CChatDlg* chatInA = OpenChatWithB();
+    ChatWindow* chatInA = OpenChatWithB();
     ASSERT_NE(chatInA, nullptr);
     Instance::TypeAndSend(*chatInA, "hello from a");
 
     ASSERT_TRUE(RunEventsUntil([&] { return b->ChatTitled("127.0.0.2") != nullptr; }));
-    CChatDlg* chatInB = b->ChatTitled("127.0.0.2");
-    ASSERT_TRUE(RunEventsUntil(
-        [&] { return Instance::TranscriptText(*chatInB).find("hello from a") != CString::npos; }));
-    EXPECT_NE(Instance::TranscriptText(*chatInB).find("127.0.0.2 says:"), CString::npos);
-    EXPECT_TRUE(chatInB->IsWindowVisible());
+    ChatWindow* chatInB = b->ChatTitled("127.0.0.2");
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return Instance::TranscriptText(*chatInB).find("hello from a") != std::string::npos;
+    }));
+    EXPECT_NE(Instance::TranscriptText(*chatInB).find("127.0.0.2 says:"), std::string::npos);
+    EXPECT_TRUE(chatInB->isVisible());
     EXPECT_EQ(m_recorder.Count("newMsg.wav"), 1);
 
     Instance::TypeAndSend(*chatInB, "hello back");
-    EXPECT_TRUE(RunEventsUntil(
-        [&] { return Instance::TranscriptText(*chatInA).find("hello back") != CString::npos; }));
-    EXPECT_EQ(a->Dlg().Chats().Chats().size(), 1u);
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return Instance::TranscriptText(*chatInA).find("hello back") != std::string::npos;
+    }));
+    EXPECT_EQ(a->Window().Chats().Windows().size(), 1u);
 }
 
 TEST_F(TwoPeersTest, PeerLeavingAndReturningRelinksTheSameWindow) {
-    CChatDlg* chat = OpenChatWithB();
+    ChatWindow* chat = OpenChatWithB();
     ASSERT_NE(chat, nullptr);
 
     b.reset();
     ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {}); }));
-    EXPECT_FALSE(chat->GetDlgItem(IDC_SEND)->IsWindowEnabled());
-    EXPECT_EQ(chat->m_pSocket, nullptr);
+    EXPECT_FALSE(chat->SendButton().isEnabled());
+    EXPECT_EQ(LinkedToB(), nullptr);
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
 
     b = StartAndScan("127.0.0.3");
     ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
     EXPECT_EQ(a->ChatTitled("127.0.0.3"), chat);
-    EXPECT_EQ(a->Dlg().Chats().Chats().size(), 1u);
-    EXPECT_TRUE(chat->GetDlgItem(IDC_SEND)->IsWindowEnabled());
-    ASSERT_NE(chat->m_pSocket, nullptr);
-    EXPECT_EQ(chat->m_pSocket->m_pChatDlg, chat);
+    EXPECT_EQ(a->Window().Chats().Windows().size(), 1u);
+    EXPECT_TRUE(chat->SendButton().isEnabled());
+    ASSERT_NE(LinkedToB(), nullptr);
+    EXPECT_EQ(LinkedToB(), a->ConnectionTo("127.0.0.3"));
 }
 
 TEST_F(TwoPeersTest, ClosingAChatWindowLeavesTheConnectionListed) {
-    CChatDlg* chat = OpenChatWithB();
+    ChatWindow* chat = OpenChatWithB();
     ASSERT_NE(chat, nullptr);
-    CClientSocket* connection = chat->m_pSocket;
+    Connection* connection = LinkedToB();
+    ASSERT_NE(connection, nullptr);
 
-    chat->OnCommand(IDCANCEL, BN_CLICKED);
-    ASSERT_TRUE(RunEventsUntil([&] { return a->Dlg().Chats().Chats().empty(); }));
-    EXPECT_EQ(a->ContactLines(), std::vector<CString>{"127.0.0.3"});
-    EXPECT_EQ(connection->m_pChatDlg, nullptr);
+    chat->close();
+    ASSERT_TRUE(RunEventsUntil([&] { return a->Window().Chats().Windows().empty(); }));
+    EXPECT_EQ(a->ContactLines(), std::vector<std::string>{"127.0.0.3"});
+    EXPECT_EQ(a->ConnectionTo("127.0.0.3"), connection);
+    EXPECT_EQ(LinkedToB(), nullptr);
 }
 
 TEST_F(TwoPeersTest, DoubleClickWithNothingSelectedDoesNothing) {
     a->DoubleClickLine(-1);
-    EXPECT_TRUE(a->Dlg().Chats().Chats().empty());
+    EXPECT_TRUE(a->Window().Chats().Windows().empty());
 }
 
 }  // namespace
