@@ -17,15 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include "chat/ChatDlg.h"
-#include "net/ClientSocket.h"
-#include "res/Resource.h"
+#include <QPushButton>
+
+#include "chat/ChatWindow.h"
+#include "net/Connection.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
 #include "tests/support/LoopGapMeter.h"
 #include "tests/support/ReliabilityReport.h"
 #include "tests/support/ShownEntries.h"
+#include "ui/ContactWindow.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPeers = 50;
 constexpr const char* kInstanceAddress = "127.0.0.2";
-// Printable text, the characters the transcript escapes among it.
+// Printable text, with characters that look like formatting among it.
 constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz ABC 0123456789 .,;:!?\\{}";
 
 std::chrono::seconds ChurnTime() {
@@ -42,13 +44,14 @@ std::chrono::seconds ChurnTime() {
     return std::chrono::seconds(seconds == nullptr ? 60 : std::atoi(seconds));
 }
 
-// Keeps fewer connections waiting to be accepted than the instance's listen
-// queue of five holds. A full queue makes the kernel answer with SYN cookies,
-// and a connection completed from a cookie after its first data segment was
-// dropped starts past those bytes: the peer's first bytes are lost in the
-// kernel, before the program could read them. The peers take a place before
-// they connect; the place is given back when the instance has listed the
-// connection or the connect has failed.
+// Keeps at most four connections waiting to be accepted, so that the
+// instance's listen queue (the system's maximum, net.core.somaxconn) does not
+// fill even where that maximum is set low. A full queue makes the kernel
+// answer with SYN cookies, and a connection completed from a cookie after its
+// first data segment was dropped starts past those bytes: the peer's first
+// bytes are lost in the kernel, before the program could read them. The peers
+// take a place before they connect; the place is given back when the instance
+// has listed the connection or the connect has failed.
 class ConnectGate {
   public:
     static constexpr int kWaitingAtMost = 4;
@@ -248,16 +251,16 @@ class ChurnTest : public testing::Test {
         return m_listed;
     }
 
-    std::vector<CString> OpenAddresses() const {
-        std::vector<CString> addresses;
+    std::vector<std::string> OpenAddresses() const {
+        std::vector<std::string> addresses;
         for (const auto& peer : m_peers) {
             if (peer->Connected()) addresses.push_back(peer->Address());
         }
         return addresses;
     }
 
-    std::vector<CString> SortedContactLines() {
-        std::vector<CString> lines = m_instance.ContactLines();
+    std::vector<std::string> SortedContactLines() {
+        std::vector<std::string> lines = m_instance.ContactLines();
         std::sort(lines.begin(), lines.end());
         return lines;
     }
@@ -274,7 +277,7 @@ class ChurnTest : public testing::Test {
     // Every message of the peer once, under its address, in the order each
     // connection sent them; a connection still open owns the window.
     void CheckPeer(const ChurnPeer& peer, int index) {
-        CChatDlg* chat = m_instance.ChatTitled(peer.Address());
+        ChatWindow* chat = m_instance.ChatTitled(peer.Address());
         if (peer.Sent().empty()) return;
         ASSERT_NE(chat, nullptr) << peer.Address();
         std::vector<std::string> shown;
@@ -297,8 +300,10 @@ class ChurnTest : public testing::Test {
                                    << ", first unexpected " << FirstLacking(shown, sent);
         m_shown += shown.size();
         if (peer.Connected()) {
-            EXPECT_TRUE(chat->GetDlgItem(IDC_SEND)->IsWindowEnabled()) << peer.Address();
-            EXPECT_EQ(chat->m_pSocket, m_instance.ConnectionTo(peer.Address())) << peer.Address();
+            EXPECT_TRUE(chat->SendButton().isEnabled()) << peer.Address();
+            EXPECT_EQ(m_instance.Window().Links().LinkedConnection(peer.Address()),
+                      m_instance.ConnectionTo(peer.Address()))
+                << peer.Address();
         }
     }
 
@@ -320,7 +325,7 @@ TEST_F(ChurnTest, PeersComingAndGoingLoseNoMessageAndLeaveTheListRight) {
     // window's transcript between turns of the loop.
     const std::chrono::milliseconds longestGap = gaps.Longest();
 
-    std::vector<CString> open = OpenAddresses();
+    std::vector<std::string> open = OpenAddresses();
     std::sort(open.begin(), open.end());
     EXPECT_TRUE(
         RunEventsUntil([&] { return SortedContactLines() == open && EverythingShown(); }, 120s));
