@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -8,16 +9,22 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/WinApp.h"
-#include "platform/backend/AppName.h"
-#include "tests/support/EventLoop.h"
-#include "tests/support/RecordingDialog.h"
+#include "app/StartupFailure.h"
+#include "tests/support/IPv4Address.h"
+#include "tests/support/Instances.h"
+#include "ui/Sounds.h"
+#include "ui/Warning.h"
 
 namespace {
 
@@ -29,90 +36,136 @@ QMessageBox* ShownMessageBox() {
     return nullptr;
 }
 
-TEST(MessageBoxTest, HookTakesTheTextAndTheCallReturnsAtOnce) {
-    std::vector<CString> texts;
-    AfxSetMessageBoxHook([&](const CString& text) { texts.push_back(text); });
-    EXPECT_EQ(AfxMessageBox("Failed to listen(). Port in use alrdy?", MB_OK), IDOK);
-    AfxSetMessageBoxHook(nullptr);
-    EXPECT_EQ(texts, std::vector<CString>{"Failed to listen(). Port in use alrdy?"});
+// Calls `answer` with the box once one is shown and `ready` holds (or the
+// guard time has passed), polling from the event loop that the box runs.
+class BoxWatcher {
+  public:
+    BoxWatcher(std::function<bool()> ready, std::function<void(QMessageBox&)> answer)
+        : m_guard(std::chrono::seconds(60)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, ready, answer] {
+            QMessageBox* box = ShownMessageBox();
+            if (box == nullptr || (!ready() && !m_guard.hasExpired())) return;
+            m_poll.stop();
+            answer(*box);
+        });
+        m_poll.start(5);
+    }
+
+  private:
+    QDeadlineTimer m_guard;
+    QTimer m_poll;
+};
+
+TEST(WarningTest, HookTakesTheTextAndTheCallReturnsAtOnce) {
+    std::vector<QString> texts;
+    SetWarningHookForTesting([&](const QString& text) { texts.push_back(text); });
+    ShowWarning(nullptr, QStringLiteral("Failed to listen(). Port in use alrdy?"));
+    SetWarningHookForTesting(nullptr);
+    EXPECT_EQ(texts, std::vector<QString>{"Failed to listen(). Port in use alrdy?"});
     EXPECT_EQ(ShownMessageBox(), nullptr);
 }
 
-// The real box: a warning with OK, captioned with the application name, owned
-// by the main window; timers keep running while it waits.
-TEST(MessageBoxTest, ShowsAWarningOwnedByTheMainWindowWhileEventsGoOn) {
-    RecordingDialog mainWindow;
-    ASSERT_TRUE(mainWindow.Create(IDD_CONTACTS));
-    AfxGetApp()->m_pMainWnd = &mainWindow;
-    mainWindow.SetTimer(1, 10);
+// The real box: a warning with OK, captioned with the application's name
+// (the test's main names it as the program's executable is named), modal
+// over the contact window; timers run and contacts come while it waits.
+TEST(WarningTest, IsAWarningOverTheContactWindowWhileEventsGoOn) {
+    Sounds::SetRequestHookForTesting([](const QString&) {});
+    const SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n");
+    Instance instance("127.0.0.2");
+    ASSERT_FALSE(instance.StartFailure().has_value());
+    ContactWindow& window = instance.Window();
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    const int peer = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(peer, 0);
+    const sockaddr_in from = IPv4Address("127.0.0.3", 0);
+    ASSERT_EQ(bind(peer, reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
+    bool connectStarted = false;
 
     QPointer<QMessageBox> seen;
-    bool answeredWhileTimersRan = false;
-    const QDeadlineTimer guard(std::chrono::seconds(10));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QMessageBox* box = ShownMessageBox();
-        if (box == nullptr) return;
-        if (mainWindow.timers.size() < 3 && !guard.hasExpired()) return;
-        seen = box;
-        answeredWhileTimersRan = mainWindow.timers.size() >= 3;
-        EXPECT_EQ(box->text(), "setting.Kestrova is missing");
-        EXPECT_EQ(box->windowTitle(), "kestrova");
-        EXPECT_EQ(box->icon(), QMessageBox::Warning);
-        EXPECT_EQ(box->parentWidget(), mainWindow.GetSafeHwnd());
-        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start(5);
-    EXPECT_EQ(AfxMessageBox("setting.Kestrova is missing"), IDOK);
-    poll.stop();
-    AfxGetApp()->m_pMainWnd = nullptr;
-    EXPECT_TRUE(answeredWhileTimersRan);
+    bool answeredWhileEventsWent = false;
+    const BoxWatcher watcher(
+        [&] {
+            if (!connectStarted) {
+                connectStarted = true;
+                const sockaddr_in address = IPv4Address("127.0.0.2", window.ListeningPort());
+                connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            }
+            return ticks >= 3 && window.Contacts().Count() == 1;
+        },
+        [&](QMessageBox& box) {
+            seen = &box;
+            answeredWhileEventsWent = ticks >= 3 && window.Contacts().Count() == 1;
+            EXPECT_EQ(box.text(), "Failed to create a client socket, will not ping the rest");
+            EXPECT_EQ(box.windowTitle(), "kestrova");
+            EXPECT_EQ(box.icon(), QMessageBox::Warning);
+            EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+            EXPECT_EQ(box.parentWidget(), &window);
+            EXPECT_EQ(box.windowModality(), Qt::WindowModal);
+            box.button(QMessageBox::Ok)->click();
+        });
+    ShowWarning(&window,
+                QStringLiteral("Failed to create a client socket, will not ping the rest"));
+    EXPECT_TRUE(answeredWhileEventsWent);
     EXPECT_TRUE(seen == nullptr) << "the box is gone once answered";
+    EXPECT_EQ(instance.ContactLines(), std::vector<std::string>{"127.0.0.3"});
+    close(peer);
+    Sounds::SetRequestHookForTesting(nullptr);
 }
 
-TEST(MessageBoxTest, AbortEndsWithStatus3WithoutExitHandlers) {
-    const std::string marker = testing::TempDir() + "kestrova-abort-" + std::to_string(getpid());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        static std::string markerInChild = marker;
-        std::atexit([] { std::ofstream(markerInChild) << "exit handler ran"; });
-        AfxAbort();
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_FALSE(std::filesystem::exists(marker));
+// A box without an owner is a window of its own; one whose owner goes while
+// it waits goes with it, and the call returns.
+TEST(WarningTest, ReturnsWhenTheOwnerGoesWhileTheBoxWaits) {
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    QPointer<QMessageBox> seen;
+    const BoxWatcher watcher([] { return true; },
+                             [&](QMessageBox& box) {
+                                 seen = &box;
+                                 EXPECT_EQ(box.parentWidget(), owner.get());
+                                 owner.reset();
+                             });
+    ShowWarning(owner.get(), QStringLiteral("Failed to init connect for certain client socket"));
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_TRUE(seen == nullptr);
+
+    const BoxWatcher ownerless([] { return true; },
+                               [&](QMessageBox& box) {
+                                   seen = &box;
+                                   EXPECT_EQ(box.parentWidget(), nullptr);
+                                   EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+                                   box.button(QMessageBox::Ok)->click();
+                               });
+    ShowWarning(nullptr, QStringLiteral("setting.Kestrova is missing"));
+    EXPECT_TRUE(seen == nullptr);
 }
 
-TEST(AppNameTest, IsTheFileNameWithoutDirectoryAndExtension) {
-    struct NameCase {
-        const char* path;
-        const char* name;
-    };
-    const NameCase cases[] = {
-        {"/usr/local/bin/kestrova", "kestrova"},
-        {"./kestrova", "kestrova"},
-        {"kestrova", "kestrova"},
-        {"build/Kestrova.exe", "Kestrova"},
-        {"/opt/kestrova.v2.bin", "kestrova.v2"},
-        {"/home/user/.hidden", ".hidden"},
-        {"", ""},
-    };
-    for (const NameCase& c : cases) EXPECT_EQ(AppNameFromPath(c.path), c.name) << c.path;
-}
-
-TEST(AppTest, MainWindowIsTheApplicationsAndNullSafe) {
-    ASSERT_NE(AfxGetApp(), nullptr);
-    EXPECT_EQ(AfxGetMainWnd(), nullptr);
-    RecordingDialog dialog;
-    AfxGetApp()->m_pMainWnd = &dialog;
-    EXPECT_EQ(AfxGetMainWnd(), &dialog);
-    AfxGetApp()->m_pMainWnd = nullptr;
-    EXPECT_TRUE(AfxInitCommonControls());
-    EXPECT_TRUE(AfxInitRichEdit());
+// The text on standard error and in the box, then the process ends with
+// status 3 at once: exit handlers do not run, but what the program wrote
+// through standard files is not lost.
+TEST(StartupFailureTest, EndsWithStatus3WithoutExitHandlers) {
+    const std::string written = testing::TempDir() + "kestrova-startup-failure-written";
+    std::filesystem::remove(written);
+    // The child starts afresh instead of forking this process and its threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetWarningHookForTesting([](const QString& text) {
+                std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
+            });
+            std::atexit([] { std::fprintf(stderr, "exit handler ran\n"); });
+            std::FILE* file = std::fopen(written.c_str(), "w");
+            std::fputs("buffered", file);
+            FatalStartupFailure(QStringLiteral("setting.Kestrova is missing"));
+        },
+        testing::ExitedWithCode(3),
+        "^setting\\.Kestrova is missing\nbox: setting\\.Kestrova is missing\n$");
+    std::ifstream file(written);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "buffered");
+    std::filesystem::remove(written);
 }
 
 }  // namespace
