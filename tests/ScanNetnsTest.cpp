@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/AsyncSocket.h"
-#include "platform/NotifyIcon.h"
+#include "net/Socket.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
+#include "ui/Tray.h"
 
 // Runs in a network namespace of its own (see tests/CMakeLists.txt), so that
 // the lookup of a target that is not an address cannot reach any resolver.
@@ -51,8 +51,8 @@ class CountingListener {
 
 class ScanTest : public testing::Test {
   protected:
-    ScanTest() { CNotifyIcon::SetTrayAvailableForTesting(true); }
-    ~ScanTest() override { CNotifyIcon::SetTrayAvailableForTesting(std::nullopt); }
+    ScanTest() { Tray::SetTrayAvailableForTesting(true); }
+    ~ScanTest() override { Tray::SetTrayAvailableForTesting(std::nullopt); }
 
     void Configure(const std::string& rangeAndPrefix) {
         m_directory = std::make_unique<SettingsDirectory>(std::to_string(m_port) + " " +
@@ -117,22 +117,22 @@ TEST_F(ScanTest, UnresolvableTargetIsReportedOnceAndTheScanGoesOn) {
     auto instance = StartAndScan();
     EXPECT_TRUE(RunEventsUntil([&] { return AcceptedCounts() == std::vector<int>{1, 1}; }));
     EXPECT_EQ(m_recorder.messageBoxes,
-              std::vector<CString>{"Failed to init connect for certain client socket"});
+              std::vector<std::string>{"Failed to init connect for certain client socket"});
 }
 
 TEST_F(ScanTest, SocketThatCannotBeCreatedStopsTheScanWhileEarlierConnectsGoOn) {
     Configure("10 14 127.0.0.");
     Listen({"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14"});
     auto instance = std::make_unique<Instance>("127.0.0.2");
-    CAsyncSocket::FailCreateAfterForTesting(2);
+    Socket::FailOpenAfterForTesting(2);
     instance = AwaitScan(std::move(instance));
-    CAsyncSocket::FailCreateAfterForTesting(-1);
+    Socket::FailOpenAfterForTesting(-1);
     EXPECT_EQ(m_recorder.messageBoxes,
-              std::vector<CString>{"Failed to create a client socket, will not ping the rest"});
+              std::vector<std::string>{"Failed to create a client socket, will not ping the rest"});
     EXPECT_TRUE(RunEventsUntil([&] { return instance->ContactLines().size() == 2; }));
     RunEventsFor(milliseconds(200));
     EXPECT_EQ(AcceptedCounts(), (std::vector<int>{1, 1, 0, 0, 0}));
-    EXPECT_EQ(instance->ContactLines(), (std::vector<CString>{"127.0.0.10", "127.0.0.11"}));
+    EXPECT_EQ(instance->ContactLines(), (std::vector<std::string>{"127.0.0.10", "127.0.0.11"}));
 }
 
 }  // namespace
