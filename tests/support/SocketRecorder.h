@@ -2,38 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "platform/AsyncSocket.h"
+#include "net/CallThroughCopy.h"
+#include "net/Socket.h"
 #include "tests/support/EventLoop.h"
 
 // A socket that records every event it gets, in order, with its error code.
-// On OnReceive it reads (readSize bytes per call) unless told not to; on
-// OnAccept it accepts into a new recorder kept in `accepted`. `react` runs
-// last in every handler, so it may close or delete the socket.
+// On readable it reads (readSize bytes per call) unless told not to; on
+// acceptable it accepts into a new recorder kept in `accepted`. `react` runs
+// last in every handler, so it may close or delete the recorder and its socket.
 enum class SocketEvent { Accept, Connect, Receive, Send, Close };
 
 struct RecordedEvent {
     SocketEvent event;
-    int error;
+    std::error_code error;
     bool operator==(const RecordedEvent&) const = default;
 };
 
 inline void PrintTo(const RecordedEvent& record, std::ostream* out) {
     static const char* const names[] = {"Accept", "Connect", "Receive", "Send", "Close"};
-    *out << names[static_cast<int>(record.event)] << "(" << record.error << ")";
+    *out << names[static_cast<int>(record.event)] << "(" << record.error.value();
+    if (record.error) *out << " " << record.error.message();
+    *out << ")";
 }
 
-class SocketRecorder : public CAsyncSocket {
+class SocketRecorder {
   public:
+    SocketRecorder()
+        : socket(Socket::Events{
+              .acceptable = [this] { OnAcceptable(); },
+              .connected = [this](std::error_code error) { Record(SocketEvent::Connect, error); },
+              .readable = [this] { OnReadable(); },
+              .writable = [this] { Record(SocketEvent::Send, {}); },
+              .closed = [this](std::error_code error) { Record(SocketEvent::Close, error); },
+          }) {}
+    SocketRecorder(const SocketRecorder&) = delete;
+    SocketRecorder& operator=(const SocketRecorder&) = delete;
+
+    Socket socket;
     std::vector<RecordedEvent> events;
     std::string received;
-    int readSize = 4096;
+    size_t readSize = 4096;
     bool readOnReceive = true;
     std::vector<std::unique_ptr<SocketRecorder>> accepted;
+    // What the accepts that failed gave, in order.
+    std::vector<std::error_code> acceptErrors;
     std::function<void(SocketRecorder&, SocketEvent)> react;
 
     int Count(SocketEvent event) const {
@@ -42,53 +62,49 @@ class SocketRecorder : public CAsyncSocket {
         return count;
     }
 
-    // Reads what is there now, as OnReceive would.
-    int ReadSome() {
-        std::string buffer(static_cast<size_t>(readSize), '\0');
-        int count = Receive(buffer.data(), readSize);
+    // Reads what is there now, as the readable handler does.
+    std::ptrdiff_t ReadSome() {
+        std::string buffer(readSize, '\0');
+        const std::ptrdiff_t count = socket.Receive(buffer.data(), readSize);
         if (count > 0) received.append(buffer.data(), static_cast<size_t>(count));
         return count;
     }
 
-  protected:
-    void OnAccept(int error) override {
-        events.push_back({SocketEvent::Accept, error});
-        auto socket = std::make_unique<SocketRecorder>();
-        if (Accept(*socket)) accepted.push_back(std::move(socket));
+  private:
+    void OnAcceptable() {
+        events.push_back({SocketEvent::Accept, {}});
+        auto connection = std::make_unique<SocketRecorder>();
+        if (const std::error_code error = socket.Accept(connection->socket)) {
+            acceptErrors.push_back(error);
+        } else {
+            accepted.push_back(std::move(connection));
+        }
         Finish(SocketEvent::Accept);
     }
-    void OnConnect(int error) override { Record(SocketEvent::Connect, error); }
-    void OnReceive(int error) override {
-        events.push_back({SocketEvent::Receive, error});
+    void OnReadable() {
+        events.push_back({SocketEvent::Receive, {}});
         if (readOnReceive) ReadSome();
         Finish(SocketEvent::Receive);
     }
-    void OnSend(int error) override { Record(SocketEvent::Send, error); }
-    void OnClose(int error) override { Record(SocketEvent::Close, error); }
-
-  private:
-    void Record(SocketEvent event, int error) {
+    void Record(SocketEvent event, std::error_code error) {
         events.push_back({event, error});
         Finish(event);
     }
-    void Finish(SocketEvent event) {
-        if (react) react(*this, event);
-    }
+    // Through a copy, as react may delete the recorder that holds it.
+    void Finish(SocketEvent event) { CallThroughCopy(react, *this, event); }
 };
 
 // Makes `listener` listen on 127.0.0.1 at a port the system picks; returns the port.
-inline UINT ListenOnLoopback(CAsyncSocket& listener) {
-    CString address;
-    UINT port = 0;
-    EXPECT_TRUE(listener.Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1"));
-    EXPECT_TRUE(listener.Listen(5));
-    EXPECT_TRUE(listener.GetSockName(address, port));
-    return port;
+inline std::uint16_t ListenOnLoopback(Socket& listener) {
+    EXPECT_FALSE(listener.Open("127.0.0.1"));
+    EXPECT_FALSE(listener.Listen(5));
+    EXPECT_NE(listener.LocalPort(), 0);
+    return listener.LocalPort();
 }
 
 // A loopback port where nobody listens: one the system handed out a moment ago.
-inline UINT ClosedLoopbackPort() {
-    CAsyncSocket probe;
+inline std::uint16_t ClosedLoopbackPort() {
+    Socket probe;
     return ListenOnLoopback(probe);
 }
 
@@ -96,10 +112,9 @@ inline UINT ClosedLoopbackPort() {
 class ConnectedPair : public testing::Test {
   protected:
     void SetUp() override {
-        UINT port = ListenOnLoopback(listener);
-        ASSERT_TRUE(client.Create());
-        ASSERT_FALSE(client.Connect("127.0.0.1", port));
-        ASSERT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
+        const std::uint16_t port = ListenOnLoopback(listener.socket);
+        ASSERT_FALSE(client.socket.Open());
+        ASSERT_FALSE(client.socket.Connect("127.0.0.1", port));
         ASSERT_TRUE(RunEventsUntil([&] {
             return client.Count(SocketEvent::Connect) == 1 && listener.accepted.size() == 1;
         }));

@@ -1,0 +1,284 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "net/DescriptorReserve.h"
+#include "net/Socket.h"
+#include "tests/support/DescriptorLimit.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/IPv4Address.h"
+#include "tests/support/ProcessorTime.h"
+#include "tests/support/SocketRecorder.h"
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+// Sockets keep a reserve of descriptors free for the program's own needs,
+// and a listener out of descriptors neither spins on a waiting connection
+// nor stops accepting. This binary also serves as the child process of the
+// last test: started with kChildVariable set, it runs one scenario at the
+// hard descriptor limit, prints one report line and exits before any test
+// runs.
+
+namespace {
+
+constexpr const char* kChildVariable = "KESTROVA_ACCEPT_LIMIT_CHILD";
+constexpr const char* kReportPrefix = "accept-limit:";
+
+std::error_code Errno(int value) {
+    return {value, std::generic_category()};
+}
+
+int ConnectBlocking(std::uint16_t port) {
+    const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in target = IPv4Address("127.0.0.1", port);
+    if (peer >= 0 &&
+        connect(peer, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        close(peer);
+        return -1;
+    }
+    return peer;
+}
+
+// Whether the peer's connection has been closed by the far end.
+bool PeerWasDropped(int peer) {
+    char byte = 0;
+    const ssize_t result = recv(peer, &byte, 1, MSG_DONTWAIT);
+    return result == 0 || (result < 0 && errno == ECONNRESET);
+}
+
+// Waits, without the event loop, until the far end of the peer's connection
+// has closed it or the guard time has passed.
+bool WaitUntilDropped(int peer) {
+    pollfd hangUp{peer, POLLIN | POLLRDHUP, 0};
+    return poll(&hangUp, 1, 60000) == 1 && PeerWasDropped(peer);
+}
+
+// A socket opened inside the reserve is closed again at once: Open fails
+// while descriptors are still free, and the open ones are as before.
+TEST(SocketReserve, OpenFailsInsideTheReserveAndLeavesNothingOpen) {
+    constexpr size_t kRoom = 4;
+    Socket first;
+    ASSERT_FALSE(first.Open()) << "the spare is held from the first socket on";
+    std::vector<std::unique_ptr<Socket>> opened;
+    std::error_code failure;
+    int openBefore = -1, openAfter = -1;
+    bool freeAfterFailure = false;
+    {
+        DescriptorLimit limit(DescriptorReserve::Reserved() + static_cast<int>(kRoom));
+        while (!failure && opened.size() <= kRoom) {
+            auto socket = std::make_unique<Socket>();
+            openBefore = DescriptorReserve::OpenDescriptors();
+            failure = socket->Open();
+            if (!failure) opened.push_back(std::move(socket));
+        }
+        openAfter = DescriptorReserve::OpenDescriptors();
+        const int extra = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        freeAfterFailure = extra >= 0;
+        if (extra >= 0) close(extra);
+    }
+    EXPECT_EQ(failure, Errno(EMFILE));
+    EXPECT_GE(opened.size(), 1u);
+    EXPECT_LE(opened.size(), kRoom) << "a socket was kept inside the reserve";
+    EXPECT_EQ(openAfter, openBefore) << "the refused socket stayed open";
+    EXPECT_TRUE(freeAfterFailure) << "the failure came at the hard limit, not at the reserve";
+
+    Socket afterwards;
+    EXPECT_FALSE(afterwards.Open()) << "once descriptors are free again";
+}
+
+// A connection that would take a descriptor of the reserve is closed, and
+// the listener accepts the next one once there is room again.
+TEST(SocketReserve, AcceptInsideTheReserveClosesTheWaitingConnection) {
+    SocketRecorder listener;
+    const std::uint16_t port = ListenOnLoopback(listener.socket);
+    const int waiting = ConnectBlocking(port);
+    ASSERT_GE(waiting, 0);
+    bool dropped = false;
+    {
+        DescriptorLimit limit(DescriptorReserve::Reserved());
+        ASSERT_TRUE(RunEventsUntil([&] { return !listener.acceptErrors.empty(); }));
+        dropped = WaitUntilDropped(waiting);
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(listener.accepted.empty());
+    EXPECT_EQ(listener.acceptErrors, (std::vector<std::error_code>{Errno(EMFILE)}));
+    close(waiting);
+
+    const int later = ConnectBlocking(port);
+    ASSERT_GE(later, 0);
+    EXPECT_TRUE(RunEventsUntil([&] { return listener.accepted.size() == 1; }));
+    EXPECT_EQ(listener.acceptErrors.size(), 1u);
+    close(later);
+}
+
+// Takes every descriptor that the limit leaves.
+std::vector<int> TakeEveryDescriptorLeft() {
+    std::vector<int> taken;
+    for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+         fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+        taken.push_back(fd);
+    }
+    return taken;
+}
+
+// Runs the event loop for this long, with no wake-ups of its own.
+void RunQuietly(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void RunChildScenario(bool keepSpare) {
+    SocketRecorder listener;
+    const std::uint16_t port = ListenOnLoopback(listener.socket);
+    const int waiting = ConnectBlocking(port);
+    if (!keepSpare) DescriptorReserve::ReleaseSpareForTesting();
+    // Room for the reserve that sockets keep free, so that the listener
+    // accepts again once the test gives its descriptors back.
+    DescriptorLimit limit(DescriptorReserve::Reserved() + 31);
+    std::vector<int> taken = TakeEveryDescriptorLeft();
+    const std::chrono::milliseconds cpuBefore = ProcessorTime();
+    RunQuietly(1s);
+    const long cpuUsed = static_cast<long>((ProcessorTime() - cpuBefore).count());
+    const int acceptCalls = listener.Count(SocketEvent::Accept);
+    const bool dropped = PeerWasDropped(waiting);
+
+    for (int fd : taken) close(fd);
+    const int later = ConnectBlocking(port);
+    const bool recovered = RunEventsUntil([&] { return !listener.accepted.empty(); });
+    std::printf("%s waiting=%d filled=%zu cpu_ms=%ld accept_calls=%d dropped=%d recovered=%d\n",
+                kReportPrefix, waiting >= 0, taken.size(), cpuUsed, acceptCalls, dropped,
+                recovered);
+    std::fflush(stdout);
+    close(later);
+    close(waiting);
+}
+
+class ChildScenario : public testing::Environment {
+  public:
+    void SetUp() override {
+        const char* mode = std::getenv(kChildVariable);
+        if (mode == nullptr) return;
+        RunChildScenario(std::string(mode) == "spare");
+        std::_Exit(0);
+    }
+};
+
+const testing::Environment* const g_childScenario =
+    testing::AddGlobalTestEnvironment(new ChildScenario);
+
+struct ChildReport {
+    std::string output;
+    std::string line;
+    long cpuMs = -1;
+    int waiting = 0, acceptCalls = -1, dropped = -1, recovered = -1;
+    size_t filled = 0;
+};
+
+// Reads the child's output until it ends; a child still silent after the
+// guard time is killed.
+std::string ReadWithGuard(int fd, pid_t child) {
+    std::string output;
+    char buffer[4096];
+    pollfd readable{fd, POLLIN, 0};
+    ssize_t count = 1;
+    while (count > 0) {
+        if (poll(&readable, 1, 60000) <= 0) {
+            kill(child, SIGKILL);
+            break;
+        }
+        count = read(fd, buffer, sizeof buffer);
+        if (count > 0) output.append(buffer, static_cast<size_t>(count));
+    }
+    waitpid(child, nullptr, 0);
+    return output;
+}
+
+ChildReport RunChild(const std::string& mode) {
+    int pipeEnds[2];
+    EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    std::vector<std::string> variables{std::string(kChildVariable) + "=" + mode};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.push_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe", filter = "--gtest_filter=*AcceptOutOfDescriptors.*";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t child = -1;
+    EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output = ReadWithGuard(pipeEnds[0], child);
+    close(pipeEnds[0]);
+
+    ChildReport report;
+    report.output = output;
+    const size_t start = output.find(kReportPrefix);
+    if (start == std::string::npos) return report;
+    report.line = output.substr(start, output.find('\n', start) - start);
+    std::sscanf(report.line.c_str(),
+                "accept-limit: waiting=%d filled=%zu cpu_ms=%ld accept_calls=%d dropped=%d "
+                "recovered=%d",
+                &report.waiting, &report.filled, &report.cpuMs, &report.acceptCalls,
+                &report.dropped, &report.recovered);
+    return report;
+}
+
+struct LimitCase {
+    const char* mode;
+    bool dropsTheWaitingConnection;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.mode;
+}
+
+class AcceptOutOfDescriptors : public testing::TestWithParam<LimitCase> {};
+
+// Out of descriptors, a connection waits on the listener for a second. With
+// the spare, the listener takes it and drops it; without, it rests between
+// tries. It must neither spin on it (a busy-loop detector, not a speed
+// target) nor stop accepting once descriptors are free again.
+TEST_P(AcceptOutOfDescriptors, DoesNotSpinAndRecovers) {
+    const ChildReport report = RunChild(GetParam().mode);
+    ASSERT_FALSE(report.line.empty()) << "the child printed no report:\n" << report.output;
+    SCOPED_TRACE(report.line);
+    ASSERT_EQ(report.waiting, 1);
+    ASSERT_GT(report.filled, 0u);
+    EXPECT_LT(report.cpuMs, 300);
+    EXPECT_GE(report.acceptCalls, 1);
+    EXPECT_LT(report.acceptCalls, 20);
+    EXPECT_EQ(report.dropped, GetParam().dropsTheWaitingConnection ? 1 : 0);
+    EXPECT_EQ(report.recovered, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AcceptOutOfDescriptors,
+                         testing::Values(LimitCase{"spare", true}, LimitCase{"no_spare", false}),
+                         [](const testing::TestParamInfo<LimitCase>& info) {
+                             return std::string(info.param.mode);
+                         });
+
+}  // namespace
