@@ -13,6 +13,7 @@ namespace OwnAddress {
 struct LocalAddress {
     std::string address;
     bool loopback = false;
+    bool operator==(const LocalAddress&) const = default;
 };
 
 // The own address for a subnet prefix; empty when there is none.

@@ -1,19 +1,34 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "net/OwnAddress.h"
+#include "tests/support/IsolatedNetwork.h"
+
+namespace OwnAddress {
+
+// Found by argument-dependent lookup, so it lives beside LocalAddress.
+void PrintTo(const LocalAddress& local, std::ostream* out) {
+    *out << local.address << (local.loopback ? " (loopback)" : "");
+}
+
+}  // namespace OwnAddress
 
 namespace {
+
+using OwnAddress::LocalAddress;
 
 struct ChoiceCase {
     const char* name;
     const char* prefix;
-    std::vector<CLocalAddress> interfaces;
-    CLocalAddress lookedUp;
+    std::vector<LocalAddress> interfaces;
+    LocalAddress lookedUp;
     const char* expected;
 };
 
@@ -25,12 +40,12 @@ class OwnAddressChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(OwnAddressChoiceTest, PrefersTheInterfaceOnTheScannedSubnet) {
     const ChoiceCase& c = GetParam();
-    EXPECT_EQ(COwnAddress::Choose(c.prefix, c.interfaces, c.lookedUp), c.expected);
+    EXPECT_EQ(OwnAddress::Choose(c.prefix, c.interfaces, c.lookedUp), c.expected);
 }
 
-const CLocalAddress kLoopback{"127.0.0.1", true};
-const CLocalAddress kDebianHostName{"127.0.1.1", true};
-const CLocalAddress kOther{"10.0.0.4", false};
+const LocalAddress kLoopback{"127.0.0.1", true};
+const LocalAddress kDebianHostName{"127.0.1.1", true};
+const LocalAddress kOther{"10.0.0.4", false};
 
 const ChoiceCase kChoices[] = {
     {"InterfaceOnSubnet",
@@ -58,11 +73,70 @@ INSTANTIATE_TEST_SUITE_P(Choices, OwnAddressChoiceTest, testing::ValuesIn(kChoic
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OwnAddressTest, HostNumberIsTheNumberAfterTheLastDot) {
-    EXPECT_EQ(COwnAddress::HostNumber("192.168.1.5"), 5);
-    EXPECT_EQ(COwnAddress::HostNumber("10.0.0.254"), 254);
-    EXPECT_EQ(COwnAddress::HostNumber("7"), 7);
-    EXPECT_EQ(COwnAddress::HostNumber("host."), 0);
-    EXPECT_EQ(COwnAddress::HostNumber(""), std::nullopt);
+    EXPECT_EQ(OwnAddress::HostNumber("192.168.1.5"), 5);
+    EXPECT_EQ(OwnAddress::HostNumber("10.0.0.254"), 254);
+    EXPECT_EQ(OwnAddress::HostNumber("7"), 7);
+    EXPECT_EQ(OwnAddress::HostNumber("host."), 0);
+    EXPECT_EQ(OwnAddress::HostNumber(""), std::nullopt);
+}
+
+struct LookupCase {
+    const char* host;
+    LocalAddress expected;
+};
+
+TEST(OwnAddressTest, LookupGivesTheFirstIPv4AddressOrNothing) {
+    const LookupCase cases[] = {
+        {"localhost", {"127.0.0.1", true}},
+        {"127.0.0.5", {"127.0.0.5", true}},
+        {"198.51.100.7", {"198.51.100.7", false}},
+        // A label longer than 63 characters fails without asking a name server.
+        {"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy.invalid", {}},
+        {"", {}},
+    };
+    for (const LookupCase& c : cases) {
+        EXPECT_EQ(OwnAddress::LookUpHost(c.host), c.expected) << "host \"" << c.host << "\"";
+    }
+}
+
+TEST(OwnAddressTest, InterfaceAddressesIncludeLoopbackAndFlagIt) {
+    const std::vector<LocalAddress> addresses = OwnAddress::InterfaceAddresses();
+    bool sawLoopback = false;
+    for (const LocalAddress& local : addresses) {
+        SCOPED_TRACE(local.address);
+        in_addr parsed{};
+        ASSERT_EQ(inet_pton(AF_INET, local.address.c_str(), &parsed), 1) << "not dotted IPv4";
+        EXPECT_EQ(local.loopback, local.address.starts_with("127."));
+        sawLoopback = sawLoopback || local.address == "127.0.0.1";
+    }
+    EXPECT_TRUE(sawLoopback);
+}
+
+// In a namespace of our own: loopback up, a pair of linked interfaces of
+// which only the first is up. The own address on a subnet is the interface's
+// that is up there.
+TEST(OwnAddressTest, InterfaceAddressesAreThoseOfInterfacesThatAreUpInOrder) {
+    IsolatedNetwork network;
+    if (!network.Inside()) GTEST_SKIP() << "no network namespace can be made here";
+    const int status = std::system(
+        "ip link set lo up && ip link add kst0 type veth peer name kst1 && "
+        "ip addr add 198.51.100.7/24 dev kst0 && ip addr add 198.51.100.9/24 dev kst1 && "
+        "ip link set kst0 up");
+    if (status != 0) GTEST_SKIP() << "the interfaces could not be set up with ip";
+    const std::vector<LocalAddress> addresses = OwnAddress::InterfaceAddresses();
+    const std::string onSubnet = OwnAddress::Find("198.51.100.");
+    const std::string onLoopback = OwnAddress::Find("127.0.0.");
+    ASSERT_TRUE(network.Leave());
+    EXPECT_EQ(addresses, (std::vector<LocalAddress>{{"127.0.0.1", true}, {"198.51.100.7", false}}));
+    EXPECT_EQ(onSubnet, "198.51.100.7");
+    EXPECT_EQ(onLoopback, "127.0.0.1");
+}
+
+TEST(OwnAddressTest, HostNameIsTheSystemsName) {
+    char name[256] = {};
+    ASSERT_EQ(gethostname(name, sizeof name), 0);
+    EXPECT_EQ(OwnAddress::HostName(), std::string(name));
+    EXPECT_FALSE(OwnAddress::HostName().empty());
 }
 
 }  // namespace
