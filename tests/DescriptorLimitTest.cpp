@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "chat/ChatDlg.h"
-#include "platform/backend/SocketReserve.h"
+#include "net/ContactList.h"
+#include "net/DescriptorReserve.h"
 #include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
@@ -43,7 +43,7 @@ class DescriptorLimitTest : public testing::Test {
     DescriptorLimitTest()
         : m_port(FreeLoopbackPort()), m_settings(std::to_string(m_port) + "\n2 2\n127.0.0.\n") {}
 
-    size_t Listed() { return m_instance.Dlg().Contacts().Clients().size(); }
+    size_t Listed() { return m_instance.Window().Contacts().Count(); }
 
     int m_port;
     Recorder m_recorder;
@@ -59,7 +59,7 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
     std::chrono::milliseconds busy{};
     size_t listedAtTheLimit = 0;
     {
-        DescriptorLimit limit(ReservedDescriptors() + kDescriptorsLeft);
+        DescriptorLimit limit(DescriptorReserve::Reserved() + kDescriptorsLeft);
         for (int i = 0; i < kCrowd; ++i) StartConnect(peers[i], i, m_port);
         const std::chrono::milliseconds before = ProcessorTime();
         RunEventsFor(2s);
@@ -82,7 +82,7 @@ TEST_F(DescriptorLimitTest, PeersBeyondTheLimitAreTurnedAwayWithoutABusyLoopAndS
     EXPECT_EQ(send(returning[0], message.data(), message.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(message.size()));
     const bool shown =
-        RunEventsUntil([&] { return ShownEntryCount(FirstChat(m_instance.Dlg())) == 1; });
+        RunEventsUntil([&] { return ShownEntryCount(FirstChat(m_instance.Window())) == 1; });
     EXPECT_TRUE(shown);
     for (int peer : returning) close(peer);
 

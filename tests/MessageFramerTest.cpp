@@ -27,7 +27,7 @@ class MessageFramerTest : public testing::TestWithParam<FramingCase> {};
 
 TEST_P(MessageFramerTest, EveryNulEndsOneMessageInOrder) {
     const FramingCase& c = GetParam();
-    CMessageFramer framer;
+    MessageFramer framer;
     ASSERT_EQ(c.reads.size(), c.messagesPerRead.size());
     for (size_t i = 0; i < c.reads.size(); ++i) {
         EXPECT_EQ(framer.Feed(c.reads[i].data(), c.reads[i].size()), c.messagesPerRead[i])
