@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr size_t kMaxMessageBytes = CMessageFramer::kMaxMessageBytes;
+constexpr size_t kMaxMessageBytes = MessageFramer::kMaxMessageBytes;
 
 void Require(bool holds, const char* what) {
     if (holds) return;
@@ -34,8 +34,8 @@ void Require(bool holds, const char* what) {
 // messages, and the unfinished one at the end that only Flush gives.
 struct Stream {
     std::string bytes;
-    std::vector<CString> messages;
-    CString unfinished;
+    std::vector<std::string> messages;
+    std::string unfinished;
 };
 
 std::string WithoutNuls(std::string text) {
@@ -87,17 +87,19 @@ Stream BuildStream(FuzzedDataProvider& input) {
 
 // Each read is handed over in a buffer of its own exact size, so that a read
 // past its end is caught.
-void FeedRead(CMessageFramer& framer, const char* bytes, size_t length, std::vector<CString>& out) {
+void FeedRead(MessageFramer& framer, const char* bytes, size_t length,
+              std::vector<std::string>& out) {
     const std::unique_ptr<char[]> buffer(new char[length]);
     std::memcpy(buffer.get(), bytes, length);
-    for (CString& message : framer.Feed(buffer.get(), length)) out.push_back(std::move(message));
+    for (std::string& message : framer.Feed(buffer.get(), length))
+        out.push_back(std::move(message));
 }
 
 // Reads of the lengths the input chooses; zero-length reads included. When
 // the input runs out, the rest comes in one read.
-std::vector<CString> FeedInCuts(CMessageFramer& framer, const std::string& bytes,
-                                FuzzedDataProvider& input) {
-    std::vector<CString> out;
+std::vector<std::string> FeedInCuts(MessageFramer& framer, const std::string& bytes,
+                                    FuzzedDataProvider& input) {
+    std::vector<std::string> out;
     size_t at = 0;
     while (at < bytes.size()) {
         const size_t rest = bytes.size() - at;
@@ -109,7 +111,7 @@ std::vector<CString> FeedInCuts(CMessageFramer& framer, const std::string& bytes
     return out;
 }
 
-std::vector<CString> Expected(const CString& unfinished) {
+std::vector<std::string> Expected(const std::string& unfinished) {
     if (unfinished.empty()) return {};
     return {unfinished};
 }
@@ -120,14 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const Stream stream = BuildStream(input);
 
-    CMessageFramer cut;
+    MessageFramer cut;
     Require(FeedInCuts(cut, stream.bytes, input) == stream.messages,
             "reads cut apart gave other messages");
     Require(cut.Flush() == Expected(stream.unfinished), "flush gave another last message");
     Require(cut.Flush().empty(), "a second flush gave a message");
 
-    CMessageFramer whole;
-    std::vector<CString> inOnePiece;
+    MessageFramer whole;
+    std::vector<std::string> inOnePiece;
     FeedRead(whole, stream.bytes.data(), stream.bytes.size(), inOnePiece);
     Require(inOnePiece == stream.messages, "the stream in one piece gave other messages");
     Require(whole.Flush() == Expected(stream.unfinished), "flush after one piece differs");

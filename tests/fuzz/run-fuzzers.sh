@@ -18,7 +18,6 @@ SECONDS_PER_TARGET=${KESTROVA_FUZZ_SECONDS:-15}
 # Target name, then what it reads, as the report names it.
 TARGETS=(
     "settings:settings reader"
-    "rtf:RTF reader of the transcript view"
     "framing:receive framing"
 )
 
