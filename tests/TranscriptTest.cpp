@@ -11,6 +11,7 @@
 
 #include "chat/Transcript.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ShownEntries.h"
 
 // The transcript view on its own, shown as a chat window shows it: what its
 // paragraphs look like and what part of them is in view.
@@ -54,19 +55,6 @@ class TranscriptTest : public testing::Test {
                 EXPECT_EQ(colour, expected[i].colour) << "paragraph " << i;
             }
         }
-    }
-
-    // Whether the last line of the last paragraph lies wholly inside the
-    // visible part of the view (an entry may be higher than the view).
-    bool LastLineInView() {
-        const QTextBlock block = Document().lastBlock();
-        const QRectF blockRect = Document().documentLayout()->blockBoundingRect(block);
-        const QTextLayout* layout = block.layout();
-        if (layout == nullptr || layout->lineCount() == 0) return false;
-        const QRectF line =
-            layout->lineAt(layout->lineCount() - 1).rect().translated(blockRect.topLeft());
-        const int top = m_transcript.verticalScrollBar()->value();
-        return line.top() >= top && line.bottom() <= top + m_transcript.viewport()->height();
     }
 
     Transcript m_transcript;
@@ -145,7 +133,7 @@ TEST_F(TranscriptTest, ScrollToEndPutsTheLastEntryInViewWhereverTheUserHadScroll
         const std::string text = i % 3 == 0 ? Words(60) : "message " + std::to_string(i);
         m_transcript.AddEntry(QStringLiteral("alpha"), Transcript::Side::Own, text);
         m_transcript.ScrollToEnd();
-        EXPECT_TRUE(LastLineInView()) << "after entry " << i;
+        EXPECT_TRUE(LastLineInView(m_transcript)) << "after entry " << i;
     }
     EXPECT_GT(m_transcript.verticalScrollBar()->value(), 0);
 }
@@ -158,13 +146,13 @@ TEST_F(TranscriptTest, LastEntryIsInViewAfterManyEntriesAndAResize) {
                               i % 10 == 0 ? Words(40) : "message " + std::to_string(i));
     }
     m_transcript.ScrollToEnd();
-    EXPECT_TRUE(LastLineInView());
+    EXPECT_TRUE(LastLineInView(m_transcript));
     for (const QSize size : {QSize(150, 80), QSize(900, 300), QSize(300, 100)}) {
         m_transcript.resize(size);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_transcript.viewport()->size() != QSize(); }));
+        ASSERT_TRUE(RunEventsUntil([&] { return m_transcript.size() == size; }));
         m_transcript.AddEntry(QStringLiteral("alpha"), Transcript::Side::Own, Words(40));
         m_transcript.ScrollToEnd();
-        EXPECT_TRUE(LastLineInView()) << size.width() << "x" << size.height();
+        EXPECT_TRUE(LastLineInView(m_transcript)) << size.width() << "x" << size.height();
     }
 }
 

@@ -1,9 +1,12 @@
 #include "tests/support/ShownEntries.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFragment>
+#include <QTextLayout>
 
 #include "chat/ChatWindow.h"
 #include "chat/Transcript.h"
@@ -59,4 +62,16 @@ std::vector<ShownEntry> ShownEntries(ChatWindow* chat) {
 size_t ShownEntryCount(ChatWindow* chat) {
     const QTextDocument* document = Document(chat);
     return document == nullptr ? 0 : static_cast<size_t>(document->blockCount() - 1) / 2;
+}
+
+bool LastLineInView(const QTextEdit& view) {
+    const QTextDocument* document = view.document();
+    const QTextBlock block = document->lastBlock();
+    const QRectF blockRect = document->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr || layout->lineCount() == 0) return false;
+    const QRectF line =
+        layout->lineAt(layout->lineCount() - 1).rect().translated(blockRect.topLeft());
+    const int top = view.verticalScrollBar()->value();
+    return line.top() >= top && line.bottom() <= top + view.viewport()->height();
 }

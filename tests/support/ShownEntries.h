@@ -5,6 +5,7 @@
 #include <string>
 
 class ChatWindow;
+class QTextEdit;
 
 // One transcript entry as the chat window shows it: the "<sender> says:"
 // line and the text below it. `plain` tells whether the whole text shows in
@@ -21,3 +22,6 @@ struct ShownEntry {
 std::vector<ShownEntry> ShownEntries(ChatWindow* chat);
 // How many entries the transcript holds, without reading them.
 size_t ShownEntryCount(ChatWindow* chat);
+// Whether the last line of the view's last paragraph lies wholly inside the
+// part of the document the view shows (an entry may be higher than the view).
+bool LastLineInView(const QTextEdit& view);
