@@ -7,9 +7,10 @@
 # (no bus address, no bus in the runtime directory, as under ssh -X or a bare
 # window manager), where three instances are also started together and the
 # slowest to listen is timed. Without a bus the floor gets the address that
-# Kestrova's layer sets there. Prints the medians of several runs (the first
-# IDLE_RUNS runs without a bus also measure the idle stretch).
-# Kestrova gets an empty scan range under 127.0.0., so it scans nothing.
+# Kestrova sets there at its start (app/SessionBus.cpp). Prints the medians of
+# several runs (the first IDLE_RUNS runs without a bus also measure the idle
+# stretch). Kestrova gets an empty scan range under 127.0.0., so it scans
+# nothing.
 #   RUNS=11 IDLE_RUNS=3 IDLE_SECONDS=20 [KESTROVA_BENCH_BUILD_DIR=...] bench/startup.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
@@ -85,8 +86,8 @@ run_kestrova() {
     measure "$1" Kestrova "$dir" "$2" "$port" "$BUILD_DIR/kestrova"
 }
 
-# run_floor NAME RUN: without a bus address, with the one that Kestrova's
-# layer would set.
+# run_floor NAME RUN: without a bus address, with the one that Kestrova would
+# set.
 run_floor() {
     DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:} \
         measure "$1" Floor "$SCRATCH" "$2" "" "$BUILD_DIR/bench/kestrova_floor"

@@ -5,8 +5,8 @@
 
 #include "bench/flood/FloodMessages.h"
 #include "bench/net/Measure.h"
-#include "chat/TranscriptEntry.h"
-#include "platform/backend/RtfReader.h"
+#include "chat/ShownText.h"
+#include "chat/Transcript.h"
 
 namespace {
 
@@ -24,20 +24,18 @@ double MedianMicroseconds(const std::function<void()>& step) {
 
 }  // namespace
 
-EntrySteps MeasureEntrySteps(CRichEditCtrl& transcript, const CString& sender) {
-    const CString text = FloodText(0);
-    const CString entry = ComposeEntry(sender, kPeerColour, text);
+EntrySteps MeasureEntrySteps(Transcript& transcript, const QString& sender) {
+    const std::string text = FloodText(0);
     // The results go somewhere, so that the compiler keeps the work.
-    volatile size_t sink = 0;
+    volatile qsizetype sink = 0;
     EntrySteps steps{};
-    steps.compose =
-        MedianMicroseconds([&] { sink = ComposeEntry(sender, kPeerColour, text).size(); });
-    steps.readRtf = MedianMicroseconds([&] { sink = CRtfReader::Read(entry).size(); });
-    steps.replaceSel = MedianMicroseconds([&] {
-        transcript.SetSel(-1, -1);
-        transcript.ReplaceSel(entry, FALSE);
+    steps.shownText = MedianMicroseconds([&] { sink = ShownText(text).size(); });
+    steps.addEntry =
+        MedianMicroseconds([&] { transcript.AddEntry(sender, Transcript::Side::Peer, text); });
+    steps.append = MedianMicroseconds([&] {
+        transcript.AddEntry(sender, Transcript::Side::Peer, text);
+        transcript.ScrollToEnd();
     });
-    steps.append = MedianMicroseconds([&] { AppendEntry(transcript, sender, kPeerColour, text); });
     steps.added = 2 * kSamples;
     return steps;
 }

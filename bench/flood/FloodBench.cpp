@@ -6,6 +6,7 @@
 // the flood, and the memory the transcript takes per message. Fails when a
 // message is missing or out of order.
 
+#include <QPointer>
 #include <QTextDocument>
 #include <string>
 
@@ -20,7 +21,8 @@
 #include "bench/net/LoneInstance.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
-#include "chat/ChatDlg.h"
+#include "chat/ChatWindow.h"
+#include "chat/Transcript.h"
 #include "tests/support/EventLoop.h"
 
 namespace {
@@ -60,8 +62,8 @@ std::string Misplacement(const TranscriptSummary& summary) {
 }
 
 // Every message must be there, once, in order; the benchmark ends otherwise.
-void CheckTranscript(CChatDlg& chat) {
-    const TranscriptSummary summary = SummariseTranscript(TranscriptDocument(chat), kPeerAddress);
+void CheckTranscript(ChatWindow& chat) {
+    const TranscriptSummary summary = SummariseTranscript(chat, kPeerAddress);
     const bool complete = summary.entries == kMessages && summary.firstMisplaced < 0 &&
                           summary.wellFormed && summary.lastText == FloodText(kMessages - 1);
     PrintRow(
@@ -117,7 +119,7 @@ void PrintFlood(const Flood& flood) {
              std::to_string(flood.gaps.Turns()) + " turns");
 }
 
-struct Transcript {
+struct TranscriptFigures {
     int characters;
     double documentBytes;
     double closeMs;
@@ -132,7 +134,7 @@ struct Memories {
     Memory closed;  // after the chat window closed
 };
 
-void PrintMemory(const Memories& memory, const Transcript& transcript) {
+void PrintMemory(const Memories& memory, const TranscriptFigures& transcript) {
     const double residentBytes =
         (memory.after.residentKilobytes - memory.before.residentKilobytes) * 1024.0;
     PrintRow("Resident memory per message (VmRSS growth over 100,000)",
@@ -150,19 +152,23 @@ void PrintMemory(const Memories& memory, const Transcript& transcript) {
              Format(PerMessage(transcript.documentBytes), 0, "B"), "", "");
 }
 
+// The text made valid for showing is part of inserting the entry.
 void PrintSteps(const EntrySteps& steps) {
     PrintRow("One entry on the flooded transcript, median of 500", Format(steps.append, 1, "µs"),
-             "compose " + Format(steps.compose, 1, "µs") + ", read RTF " +
-                 Format(steps.readRtf, 1, "µs") + ", insert and count lines " +
-                 Format(steps.replaceSel - steps.readRtf, 1, "µs") + ", scroll to the end " +
-                 Format(steps.append - steps.compose - steps.replaceSel, 1, "µs"),
+             "text to show " + Format(steps.shownText, 1, "µs") + ", insert both paragraphs " +
+                 Format(steps.addEntry - steps.shownText, 1, "µs") + ", scroll to the end " +
+                 Format(steps.append - steps.addEntry, 1, "µs"),
              "");
 }
 
-// Closes the chat window as the user does and returns how long that took.
-double CloseChat(CChatDlg& chat) {
+// Closes the chat window as the user does and returns how long it took until
+// the window and its transcript were gone: the window goes once the event
+// loop is back.
+double CloseChat(ChatWindow& chat) {
+    const QPointer<ChatWindow> window(&chat);
     const Clock::time_point closing = Clock::now();
-    chat.OnCancel();
+    chat.reject();
+    AwaitOrFail([&] { return window.isNull(); }, "the chat window did not go", kGuard);
     const double closeMs = MillisecondsSince(closing);
     RunEventsFor(kSettle);
     return closeMs;
@@ -176,19 +182,19 @@ int main(int argc, char** argv) {
 
     Memories memory;
     memory.before = MeasureMemory();
-    FloodWatch watch(lone.instance.Dlg());
+    FloodWatch watch(lone.instance.Window());
     Flood flood;
     RunFlood(flood, watch, lone.port);
     RunEventsFor(kSettle);
     memory.after = MeasureMemory();
-    CChatDlg& chat = watch.Chat();
+    ChatWindow& chat = watch.Chat();
     CheckTranscript(chat);
     PrintFlood(flood);
 
-    Transcript transcript{};
-    transcript.characters = TranscriptDocument(chat).characterCount();
-    transcript.documentBytes = DocumentCopyBytes(TranscriptDocument(chat));
-    const EntrySteps steps = MeasureEntrySteps(chat.Transcript(), kPeerAddress);
+    TranscriptFigures transcript{};
+    transcript.characters = chat.TranscriptView().document()->characterCount();
+    transcript.documentBytes = DocumentCopyBytes(*chat.TranscriptView().document());
+    const EntrySteps steps = MeasureEntrySteps(chat.TranscriptView(), kPeerAddress);
     PrintSteps(steps);
     transcript.entries = kMessages + steps.added;
     memory.full = MeasureMemory();

@@ -5,23 +5,25 @@
 #include <algorithm>
 
 #include "bench/flood/FloodMessages.h"
-#include "bench/flood/TranscriptCheck.h"
 #include "bench/net/Report.h"
-#include "chat/ChatDlg.h"
+#include "chat/ChatWindow.h"
+#include "chat/Transcript.h"
 #include "tests/support/Instances.h"
+#include "ui/ContactWindow.h"
+#include "ui/Sounds.h"
 
-FloodWatch::FloodWatch(CKestrovaDlg& contacts) : m_contacts(contacts) {
-    AfxSetSoundHook([this](const CString& sound) {
-        if (sound == "newMsg.wav") Shown();
+FloodWatch::FloodWatch(ContactWindow& contacts) : m_contacts(contacts) {
+    Sounds::SetRequestHookForTesting([this](const QString& sound) {
+        if (sound == Sounds::kNewMessage) Shown();
     });
 }
 
 FloodWatch::~FloodWatch() {
-    AfxSetSoundHook([](const CString&) {});
+    Sounds::SetRequestHookForTesting([](const QString&) {});
 }
 
-CChatDlg& FloodWatch::Chat() const {
-    CChatDlg* chat = FirstChat(m_contacts);
+ChatWindow& FloodWatch::Chat() const {
+    ChatWindow* chat = FirstChat(m_contacts);
     if (chat == nullptr) Fail("no chat window is open");
     return *chat;
 }
@@ -32,7 +34,7 @@ Clock::time_point FloodWatch::LastShownAt() const {
 }
 
 void FloodWatch::Shown() {
-    const QString last = TranscriptDocument(Chat()).lastBlock().text();
+    const QString last = Chat().TranscriptView().document()->lastBlock().text();
     m_shown = FloodNumber(last.toStdString()) + 1;
     m_reads.push_back({m_shown, Clock::now()});
 }

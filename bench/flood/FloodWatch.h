@@ -3,16 +3,16 @@
 #include <vector>
 
 #include "bench/net/Measure.h"
-#include "ui/KestrovaDlg.h"
 
-class CChatDlg;
+class ChatWindow;
+class ContactWindow;
 
-// Follows a flood through the message sound, which plays once per read after
-// the read's entries are in the transcript: how many messages the transcript
-// shows, and when each read's entries were in.
+// Follows a flood through the message sound, which the program asks for once
+// per read after the read's entries are in the transcript: how many messages
+// the transcript shows, and when each read's entries were in.
 class FloodWatch {
   public:
-    explicit FloodWatch(CKestrovaDlg& contacts);
+    explicit FloodWatch(ContactWindow& contacts);
     ~FloodWatch();
     FloodWatch(const FloodWatch&) = delete;
     FloodWatch& operator=(const FloodWatch&) = delete;
@@ -24,7 +24,7 @@ class FloodWatch {
     // flood's start for 0) to the read that passed `to`.
     double RateBetween(int from, int to, Clock::time_point start) const;
     // The flood's chat window, the first one that opened.
-    CChatDlg& Chat() const;
+    ChatWindow& Chat() const;
 
   private:
     struct Read {
@@ -34,7 +34,7 @@ class FloodWatch {
     void Shown();
     const Read& FirstReadShowing(int messages) const;
 
-    CKestrovaDlg& m_contacts;
+    ContactWindow& m_contacts;
     int m_shown = 0;
     std::vector<Read> m_reads;
 };

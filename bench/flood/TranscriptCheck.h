@@ -2,11 +2,7 @@
 
 #include <string>
 
-class CChatDlg;
-class QTextDocument;
-
-// The document of a chat window's transcript.
-QTextDocument& TranscriptDocument(CChatDlg& chat);
+class ChatWindow;
 
 // What a chat transcript holds after the flood, read from its document: an
 // empty first line, then for every entry a line "<sender> says:" and a line
@@ -19,4 +15,4 @@ struct TranscriptSummary {
     bool wellFormed = true;
 };
 
-TranscriptSummary SummariseTranscript(const QTextDocument& document, const std::string& sender);
+TranscriptSummary SummariseTranscript(ChatWindow& chat, const std::string& sender);

@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <memory>
 
-#include "platform/WinApp.h"
-
 // What every network benchmark runs in: the toolkit on the offscreen
-// platform, the application object that windows and message boxes expect,
-// and a sound player and message box that do nothing, so that only the
-// program's own work is measured.
+// platform, named and with the icon as the program sets them, and sounds and
+// warning boxes that do nothing, so that only the program's own work is
+// measured.
 class BenchApp {
   public:
     BenchApp(int& argc, char** argv);
@@ -18,5 +16,4 @@ class BenchApp {
 
   private:
     std::unique_ptr<QApplication> m_application;
-    CWinApp m_app;
 };

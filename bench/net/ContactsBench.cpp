@@ -21,7 +21,6 @@
 #include "bench/net/LoneInstance.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
-#include "res/Resource.h"
 #include "tests/support/EventLoop.h"
 
 namespace {
@@ -46,7 +45,7 @@ class Contacts {
     Contacts(const Contacts&) = delete;
     Contacts& operator=(const Contacts&) = delete;
 
-    size_t Listed() const { return m_lone.instance.Dlg().Contacts().Clients().size(); }
+    size_t Listed() const { return m_lone.instance.Window().Contacts().Count(); }
 
     void Connect() {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -132,11 +131,10 @@ struct Costs {
 
 Costs MeasureAt(size_t contacts) {
     LoneInstance lone;
-    lone.instance.Dlg().Tray().ComeBack();
+    lone.instance.Window().ComeBack();
     Contacts peers(lone);
     peers.Grow(contacts);
-    auto& list = *qobject_cast<QListWidget*>(
-        lone.instance.Dlg().GetDlgItem(IDC_CONTACT_LIST)->GetSafeHwnd());
+    QListWidget& list = lone.instance.Window().List();
     std::vector<double> adds, removes, listAdds, listRemoves;
     for (int i = 0; i < kSamples; ++i) {
         adds.push_back(peers.AddOne());

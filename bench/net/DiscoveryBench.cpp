@@ -3,9 +3,9 @@
 // the first start until every instance lists every other one. Its physical
 // reference is the one-second timer after which each instance scans. All
 // instances share one thread here, so their listening sockets accept only
-// after all the scans have run; the listen queue (backlog 5) may overflow,
-// and a connect it turns away is retried by TCP a second later. The count of
-// such overflows is shown with the figures.
+// after all the scans have run, and 7 connects meet each listening queue at
+// once; a connect that a full queue turns away is retried by TCP a second
+// later. The count of such overflows is shown with the figures.
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "bench/net/Report.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
+#include "ui/Sounds.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ double DiscoveryRound() {
     Instances instances;
     std::optional<double> doneMs;
     const auto start = Clock::now();
-    AfxSetSoundHook([&](const CString&) {
+    Sounds::SetRequestHookForTesting([&](const QString&) {
         if (!doneMs && instances.size() == kLastHost - kFirstHost + 1 &&
             EveryoneListsEveryoneElse(instances)) {
             doneMs = MillisecondsSince(start);
@@ -56,7 +57,7 @@ double DiscoveryRound() {
     }
     AwaitOrFail([&] { return doneMs.has_value(); },
                 "the instances did not all find each other within 10 s", std::chrono::seconds(10));
-    AfxSetSoundHook([](const CString&) {});
+    Sounds::SetRequestHookForTesting([](const QString&) {});
     return *doneMs;
 }
 

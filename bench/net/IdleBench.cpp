@@ -38,7 +38,7 @@ Idle MeasureIdle() {
     return {CpuSeconds() - cpuBefore, ContextSwitches() - switchesBefore};
 }
 
-// Connects one peer at a time, so the listening socket's short backlog never fills.
+// Connects one peer at a time, each listed before the next connects.
 std::vector<int> ConnectPeers(Instance& instance, int port) {
     std::vector<int> peers;
     for (int i = 0; i < kConnections; ++i) {
@@ -48,7 +48,7 @@ std::vector<int> ConnectPeers(Instance& instance, int port) {
         if (bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) Fail("bind failed");
         connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
         peers.push_back(fd);
-        AwaitOrFail([&] { return instance.Dlg().Contacts().Clients().size() == peers.size(); },
+        AwaitOrFail([&] { return instance.Window().Contacts().Count() == peers.size(); },
                     "a peer was not listed", kGuard);
     }
     return peers;
@@ -57,7 +57,7 @@ std::vector<int> ConnectPeers(Instance& instance, int port) {
 double KilobytesPerOpenChat(Instance& instance) {
     const long before = ResidentKilobytes();
     for (int i = 0; i < kChatWindows; ++i) {
-        instance.Dlg().OpenChat(instance.Dlg().Contacts().ConnectionAt(i));
+        instance.Window().OpenChatAt(i);
     }
     RunEventsFor(kSettle);
     return static_cast<double>(ResidentKilobytes() - before) / kChatWindows;

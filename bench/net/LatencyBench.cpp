@@ -11,14 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include "bench/net/BenchApp.h"
 #include "bench/net/Measure.h"
 #include "bench/net/Report.h"
-#include "chat/ChatDlg.h"
-#include "net/ClientSocket.h"
-#include "res/Resource.h"
+
+#include "chat/ChatWindow.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
+#include "ui/Sounds.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ constexpr int kMessages = 1000;
 constexpr int kWarmUp = 20;
 constexpr auto kGuard = std::chrono::seconds(5);
 
-CString MessageText(int number) {
+std::string MessageText(int number) {
     return "message number " + std::to_string(number);
 }
 
@@ -40,24 +42,23 @@ class Conversation {
         m_b = std::make_unique<Instance>("127.0.0.3");
         AwaitOrFail([&] { return m_b->HasScanned() && m_a->ConnectionTo("127.0.0.3") != nullptr; },
                     "A and B did not connect", kGuard);
-        CClientSocket* connection = m_a->Dlg().Contacts().ConnectionAt(0);
-        m_a->Dlg().OpenChat(connection);
-        m_chat = connection->m_pChatDlg;
+        m_a->Window().OpenChatAt(0);
+        m_chat = m_a->ChatTitled("127.0.0.3");
         if (m_chat == nullptr) Fail("A's chat window did not open");
-        AfxSetSoundHook([this](const CString& sound) {
-            if (sound == "newMsg.wav") m_arrived = Clock::now();
+        Sounds::SetRequestHookForTesting([this](const QString& sound) {
+            if (sound == Sounds::kNewMessage) m_arrived = Clock::now();
         });
     }
     ~Conversation() {
-        AfxSetSoundHook([](const CString&) {});
+        Sounds::SetRequestHookForTesting([](const QString&) {});
     }
 
     // From Send to the message sound, which follows the entry in B's transcript.
-    double SendMicroseconds(const CString& text) {
+    double SendMicroseconds(const std::string& text) {
         m_arrived.reset();
-        m_chat->GetDlgItem(IDC_MESSAGE)->SetWindowText(text);
+        m_chat->MessageBox().setText(QString::fromStdString(text));
         const auto start = Clock::now();
-        m_chat->OnBnClickedSend();
+        m_chat->SendButton().click();
         AwaitOrFail([&] { return m_arrived.has_value(); }, "a message did not arrive", kGuard);
         return MicrosecondsBetween(start, *m_arrived);
     }
@@ -66,7 +67,7 @@ class Conversation {
     SettingsDirectory m_directory;
     std::unique_ptr<Instance> m_a;
     std::unique_ptr<Instance> m_b;
-    CChatDlg* m_chat = nullptr;
+    ChatWindow* m_chat = nullptr;
     std::optional<Clock::time_point> m_arrived;
 };
 
@@ -113,7 +114,7 @@ std::pair<int, int> LoopbackPair() {
 }
 
 std::vector<double> PlainRoundTrips() {
-    const CString text = MessageText(kMessages - 1);
+    const std::string text = MessageText(kMessages - 1);
     const size_t length = text.size() + 1;
     const auto [client, server] = LoopbackPair();
     std::thread echo(Echo, server, length);

@@ -16,7 +16,7 @@
 #include "net/DiscoveryScan.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
 namespace {
 
@@ -31,17 +31,18 @@ struct Round {
     double settledMs = 0;
 };
 
-CDiscoveryScan::Range ScanRange(int port) {
+DiscoveryScan::Range ScanRange(int port) {
     return {"127.0.0.", kFirstHost, kLastHost, port};
 }
 
-// The scan's connections delete themselves as their outcomes arrive; it has
-// settled when their sockets are all closed.
-Round ScanRound(CKestrovaDlg& contacts, const CDiscoveryScan::Range& range) {
+// The contact list destroys the scan's connections as their outcomes arrive;
+// the scan has settled when their sockets are all closed.
+Round ScanRound(ContactWindow& contacts, const DiscoveryScan::Range& range) {
     const int socketsBefore = OpenSockets();
-    CDiscoveryScan scan(contacts, range, "127.0.0.1", kOwnHost);
+    DiscoveryScan scan(contacts.Contacts(),
+                       [](DiscoveryScan::Failure) { Fail("a connect failed"); });
     const auto start = Clock::now();
-    scan.Run();
+    scan.Run(range, "127.0.0.1", kOwnHost);
     Round round{MillisecondsSince(start), 0};
     AwaitOrFail([&] { return OpenSockets() == socketsBefore; },
                 "the scan's connects did not all end", kGuard);
@@ -88,8 +89,8 @@ void PrintComparison(const std::string& measure, const std::vector<double>& kest
 
 int main(int argc, char** argv) {
     BenchApp app(argc, argv);
-    const CDiscoveryScan::Range range = ScanRange(FreeLoopbackPort());
-    CKestrovaDlg contacts;
+    const DiscoveryScan::Range range = ScanRange(FreeLoopbackPort());
+    ContactWindow contacts;
     // A first round of each, not counted, makes the one-time set-up of both.
     ScanRound(contacts, range);
     PlainRound(range.port);

@@ -3,11 +3,16 @@
 // one entry when the transcript holds 1,000 entries and when it holds 20,000,
 // the rate of a burst of entries, and the heap that one entry holds for an
 // empty message and for one of 4,095 characters, beside what the transcripts'
-// memory budget charges for it.
+// memory budget charges for it. An entry is added as a chat window adds a
+// message that arrived alone: the entry, then the scroll to the end.
 #include <malloc.h>
-#include <QAbstractScrollArea>
+
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -15,9 +20,8 @@
 #include <vector>
 
 #include "bench/net/Measure.h"
+#include "chat/Transcript.h"
 #include "chat/TranscriptBudget.h"
-#include "chat/TranscriptEntry.h"
-#include "platform/backend/WndInternals.h"
 
 namespace {
 
@@ -35,28 +39,24 @@ class PaintCounter : public QObject {
     long paints = 0;
 };
 
-// A chat window's transcript at the window's default size, 486 x 177 pixels,
-// in a window at this horizontal position.
+// A chat window's transcript at 486 x 177 pixels, the size the benchmark has
+// always measured it at, in a window at this horizontal position.
 struct TranscriptWindow {
-    explicit TranscriptWindow(int left) {
+    explicit TranscriptWindow(int left) : transcript(new Transcript(&window)) {
         window.setGeometry(left, 0, 500, 220);
-        WndInternals::CreateView(transcript, &window, 1002);
-        transcript.GetSafeHwnd()->setGeometry(7, 7, 486, 177);
-        transcript.SetWordWrapMode(WBF_WORDWRAP);
-        transcript.GetSafeHwnd()
-            ->findChild<QWidget*>("qt_scrollarea_viewport")
-            ->installEventFilter(&paintCounter);
+        transcript->setGeometry(7, 7, 486, 177);
+        transcript->viewport()->installEventFilter(&paintCounter);
         window.show();
     }
     QWidget window;
-    CRichEditCtrl transcript;
+    Transcript* transcript;
     PaintCounter paintCounter;
     int entries = 0;
 };
 
 // Messages of mixed length; every fifth one wraps over several lines.
-CString MessageText(int n) {
-    CString text = "message " + std::to_string(n) + ": see you at the {usual} place";
+std::string MessageText(int n) {
+    std::string text = "message " + std::to_string(n) + ": see you at the {usual} place";
     if (n % 5 == 0) {
         for (int i = 0; i < 8; ++i) text += " and bring the notes from the last meeting";
     }
@@ -68,10 +68,17 @@ void HandleEvents() {
     QCoreApplication::processEvents();
 }
 
+// One entry and the scroll to the end, as a chat window shows one message.
+void AppendEntry(Transcript& transcript, const QString& sender, Transcript::Side side,
+                 const std::string& text) {
+    transcript.AddEntry(sender, side, text);
+    transcript.ScrollToEnd();
+}
+
 void AppendOne(TranscriptWindow& w) {
     const bool own = w.entries % 2 == 1;
-    AppendEntry(w.transcript, own ? "bench-host" : "192.168.1.20", own ? kOwnColour : kPeerColour,
-                MessageText(w.entries));
+    AppendEntry(*w.transcript, own ? QStringLiteral("bench-host") : QStringLiteral("192.168.1.20"),
+                own ? Transcript::Side::Own : Transcript::Side::Peer, MessageText(w.entries));
     ++w.entries;
 }
 
@@ -107,20 +114,31 @@ double HeapInUse() {
 
 // The heap that one entry of this text holds in a transcript of its own,
 // laid out and painted.
-double HeapPerEntry(const CString& text) {
+double HeapPerEntry(const std::string& text) {
     TranscriptWindow w(1040);
     HandleEvents();
     const double before = HeapInUse();
     for (int i = 0; i < kMemoryEntries; ++i) {
-        AppendEntry(w.transcript, "192.168.1.20", kPeerColour, text);
+        AppendEntry(*w.transcript, QStringLiteral("192.168.1.20"), Transcript::Side::Peer, text);
     }
     HandleEvents();
     return (HeapInUse() - before) / kMemoryEntries;
 }
 
-void PrintEntryMemory(const char* label, const CString& text) {
+void PrintEntryMemory(const char* label, const std::string& text) {
     std::printf("| heap of one entry, %s | %.0f B | the budget charges %zu B |\n", label,
-                HeapPerEntry(text), CTranscriptBudget::MessageCost(text.size()));
+                HeapPerEntry(text), TranscriptBudget::MessageCost(text.size()));
+}
+
+// The lines the transcript shows, wrapped lines counted each: every
+// paragraph's lines once the view has laid the document out to its end.
+int LaidOutLines(const QTextDocument& document) {
+    document.documentLayout()->blockBoundingRect(document.lastBlock());
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        lines += block.layout()->lineCount();
+    }
+    return lines;
 }
 
 void PrintCosts(const char* label, const std::vector<double>& costs) {
@@ -160,8 +178,8 @@ int main(int argc, char** argv) {
         "| burst of %d entries, repainted after the burst (goal >= 5,000/s) | %.0f entries/s | |\n",
         kBurst, burstInReads);
     std::printf("| lines in the larger transcript | %d | repaints: %ld |\n",
-                large.transcript.GetLineCount(), large.paintCounter.paints);
+                LaidOutLines(*large.transcript->document()), large.paintCounter.paints);
     PrintEntryMemory("empty message", "");
-    PrintEntryMemory("4,095 characters", CString(4095, 'x'));
+    PrintEntryMemory("4,095 characters", std::string(4095, 'x'));
     return 0;
 }

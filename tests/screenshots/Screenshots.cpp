@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "chat/ChatDlg.h"
-#include "platform/WinApp.h"
-#include "res/Resources.h"
+#include "chat/ChatWindow.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
 namespace {
 
@@ -29,8 +27,8 @@ std::unique_ptr<Instance> StartAndScan(const char* address) {
     return instance;
 }
 
-bool Save(QWidget* window, const std::string& path) {
-    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window->winId());
+bool Save(const QWidget& window, const std::string& path) {
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window.winId());
     return picture.save(QString::fromStdString(path));
 }
 
@@ -39,16 +37,17 @@ bool SaveScreen(const std::string& path) {
 }
 
 // Waits until the peer's transcript shows the text.
-void AwaitText(CChatDlg*& chat, Instance& instance, const CString& title, const CString& text) {
+void AwaitText(ChatWindow*& chat, Instance& instance, const std::string& title,
+               const std::string& text) {
     RunEventsUntil([&] {
         chat = instance.ChatTitled(title);
-        return chat != nullptr && Instance::TranscriptText(*chat).find(text) != CString::npos;
+        return chat != nullptr && Instance::TranscriptText(*chat).find(text) != std::string::npos;
     });
 }
 
 // Double-clicks the peer's contact line of the address.
-void OpenChatWith(Instance& instance, const CString& address) {
-    const std::vector<CString> lines = instance.ContactLines();
+void OpenChatWith(Instance& instance, const std::string& address) {
+    const std::vector<std::string> lines = instance.ContactLines();
     const auto line = std::find(lines.begin(), lines.end(), address);
     if (line != lines.end()) instance.DoubleClickLine(static_cast<int>(line - lines.begin()));
 }
@@ -63,19 +62,18 @@ int main(int argc, char** argv) {
     const std::string output = argv[1];
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    CWinApp app;
-    app.SetAppName("kestrova");
-    AfxSetResources(KestrovaResources());
+    QApplication::setApplicationName(QStringLiteral("kestrova"));
+    QApplication::setWindowIcon(ProgramIcon());
     Recorder quiet;
     SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n");
 
     auto a = StartAndScan("127.0.0.2");
     auto b = StartAndScan("127.0.0.3");
     auto c = StartAndScan("127.0.0.4");
-    RunEventsUntil([&] { return a->ContactLines().size() == 2 && IsAway(a->Dlg()); });
+    RunEventsUntil([&] { return a->ContactLines().size() == 2 && IsAway(a->Window()); });
     // The peers stand for other machines: their icons are not on this desktop.
-    b->Dlg().Tray().Remove();
-    c->Dlg().Tray().Remove();
+    b->Window().TrayIcon().SetIconVisible(false);
+    c->Window().TrayIcon().SetIconVisible(false);
 
     struct Talk {
         Instance& peer;
@@ -98,9 +96,9 @@ int main(int argc, char** argv) {
           "\xd8\xad\xd8\xa7\xd9\x84\xd9\x83\xd8\x9f",
           "Fine, thanks. See you at one."}},
     };
-    CChatDlg* chatInA = nullptr;
+    ChatWindow* chatInA = nullptr;
     for (const Talk& talk : talks) {
-        CChatDlg* chatInPeer = nullptr;
+        ChatWindow* chatInPeer = nullptr;
         for (int i = 0; i < 4; i += 2) {
             if (i == 0) OpenChatWith(talk.peer, "127.0.0.2");
             if (chatInPeer == nullptr) chatInPeer = talk.peer.ChatTitled("127.0.0.2");
@@ -109,11 +107,12 @@ int main(int argc, char** argv) {
             Instance::TypeAndSend(*chatInA, talk.lines[i + 1]);
             AwaitText(chatInPeer, talk.peer, "127.0.0.2", talk.lines[i + 1]);
         }
-        chatInPeer->ShowWindow(SW_HIDE);
-        chatInA->SetWindowPos(nullptr, talk.left, 60, 520, 250, SWP_NOZORDER);
+        chatInPeer->hide();
+        chatInA->move(talk.left, 60);
+        chatInA->resize(520, 250);
     }
     RunEventsFor(std::chrono::milliseconds(500));
-    const bool saved = Save(chatInA->GetSafeHwnd(), output + "/chat-window.png") &&
-                       SaveScreen(output + "/conversation.png");
+    const bool saved =
+        Save(*chatInA, output + "/chat-window.png") && SaveScreen(output + "/conversation.png");
     return saved ? 0 : 1;
 }
