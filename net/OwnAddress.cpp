@@ -1,5 +1,7 @@
 #include "net/OwnAddress.h"
 
+#include "net/Ipv4.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -22,9 +24,7 @@ const LocalAddress* OnSubnet(const std::string& subnetPrefix,
 }
 
 LocalAddress LocalAddressOf(const in_addr& address) {
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address, text, sizeof text);
-    return {text, (ntohl(address.s_addr) >> 24) == 127};
+    return {FormatIPv4(address), (ntohl(address.s_addr) >> 24) == 127};
 }
 
 bool IsUpIPv4(const ifaddrs& entry) {

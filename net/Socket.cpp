@@ -1,17 +1,18 @@
 #include "net/Socket.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QTimer>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "net/CallThroughCopy.h"
 #include "net/DescriptorReserve.h"
+#include "net/Ipv4.h"
+#include "net/Readiness.h"
 
 namespace {
 
@@ -32,26 +33,6 @@ bool OpenFailsForTesting() {
     return false;
 }
 
-bool ResolveIPv4(const std::string& host, in_addr& address) {
-    if (inet_aton(host.c_str(), &address) != 0) return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* results = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &results) != 0) return false;
-    address = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr;
-    freeaddrinfo(results);
-    return true;
-}
-
-sockaddr_in IPv4(in_addr address, std::uint16_t port) {
-    sockaddr_in endpoint{};
-    endpoint.sin_family = AF_INET;
-    endpoint.sin_port = htons(port);
-    endpoint.sin_addr = address;
-    return endpoint;
-}
-
 bool ReuseAddress(int descriptor) {
     int reuse = 1;
     return setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0;
@@ -60,29 +41,9 @@ bool ReuseAddress(int descriptor) {
 // Outcomes of a connect that the system knows before returning. They are
 // reported like any other outcome, through connected.
 bool IsImmediateOutcome(int errnoValue) {
-    switch (errnoValue) {
-        case ECONNREFUSED:
-        case ENETUNREACH:
-        case EHOSTUNREACH:
-        case ENETDOWN:
-        case EHOSTDOWN:
-        case ETIMEDOUT:
-        case ECONNRESET:
-        case EACCES:
-        case EPERM:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The notifier may be emitting right now (its handler closed the socket), so
-// it is only cut off here and deleted once the event loop is back.
-void Retire(QSocketNotifier* notifier) {
-    if (notifier == nullptr) return;
-    notifier->setEnabled(false);
-    QObject::disconnect(notifier, nullptr, nullptr, nullptr);
-    notifier->deleteLater();
+    constexpr std::array kOutcomes{ECONNREFUSED, ENETUNREACH, EHOSTUNREACH, ENETDOWN, EHOSTDOWN,
+                                   ETIMEDOUT,    ECONNRESET,  EACCES,       EPERM};
+    return std::find(kOutcomes.begin(), kOutcomes.end(), errnoValue) != kOutcomes.end();
 }
 
 }  // namespace
@@ -102,7 +63,8 @@ void Socket::FailOpenAfterForTesting(int opens) {
 void Socket::Adopt(int descriptor, State state) {
     DescriptorReserve::SocketOpened();
     m_descriptor = descriptor;
-    m_life = std::make_shared<char>();
+    m_readiness = std::make_unique<Readiness>(
+        descriptor, [this] { OnReadable(); }, [this] { OnWritable(); });
     SetState(state);
 }
 
@@ -122,7 +84,7 @@ std::error_code Socket::Open(const std::string& address, std::uint16_t port) {
         close(descriptor);
         return Error(EMFILE);
     }
-    const sockaddr_in endpoint = IPv4(local, port);
+    const sockaddr_in endpoint = IPv4Endpoint(local, port);
     if ((port != 0 && !ReuseAddress(descriptor)) ||
         bind(descriptor, reinterpret_cast<const sockaddr*>(&endpoint), sizeof endpoint) != 0) {
         const int failure = errno;
@@ -143,13 +105,14 @@ std::error_code Socket::Listen(int backlog) {
 std::error_code Socket::Connect(const std::string& host, std::uint16_t port) {
     in_addr address{};
     if (m_state != State::Bound || !ResolveIPv4(host, address)) return Error(EINVAL);
-    const sockaddr_in target = IPv4(address, port);
+    const sockaddr_in target = IPv4Endpoint(address, port);
     if (connect(m_descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
         errno == EINPROGRESS) {
         SetState(State::Connecting);
     } else if (IsImmediateOutcome(errno)) {
         m_state = State::Connecting;
-        Later(std::chrono::milliseconds(0), [this, error = Error(errno)] { FinishConnect(error); });
+        m_readiness->Later(std::chrono::milliseconds(0),
+                           [this, error = Error(errno)] { FinishConnect(error); });
     } else {
         return Error(errno);
     }
@@ -165,7 +128,7 @@ std::error_code Socket::Accept(Socket& connection) {
             EnableRead(true);
         } else {
             EnableRead(false);
-            Later(kAcceptPause, [this] { EnableRead(true); });
+            m_readiness->Later(kAcceptPause, [this] { EnableRead(true); });
         }
         return Error(EMFILE);
     }
@@ -197,9 +160,7 @@ std::ptrdiff_t Socket::Send(const char* data, std::size_t length) {
 }
 
 void Socket::Close() {
-    Retire(m_read);
-    Retire(m_write);
-    m_life.reset();
+    m_readiness.reset();
     m_state = State::Closed;
     if (!IsOpen()) return;
     close(m_descriptor);
@@ -211,9 +172,7 @@ std::string Socket::PeerAddress() const {
     sockaddr_in name{};
     socklen_t length = sizeof name;
     if (getpeername(m_descriptor, reinterpret_cast<sockaddr*>(&name), &length) != 0) return {};
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &name.sin_addr, text, sizeof text);
-    return text;
+    return FormatIPv4(name.sin_addr);
 }
 
 std::uint16_t Socket::LocalPort() const {
@@ -237,35 +196,14 @@ void Socket::SetState(State state) {
 }
 
 void Socket::EnableRead(bool enable) {
-    Enable(m_read, enable, QSocketNotifier::Read);
+    if (m_readiness) m_readiness->EnableRead(enable);
 }
 
 void Socket::EnableWrite(bool enable) {
-    Enable(m_write, enable, QSocketNotifier::Write);
-}
-
-void Socket::Enable(QPointer<QSocketNotifier>& notifier, bool enable, QSocketNotifier::Type type) {
-    if (notifier.isNull()) {
-        if (!enable) return;
-        // A child of the application object, which deletes it if it goes first.
-        notifier = new QSocketNotifier(type, QCoreApplication::instance());
-        notifier->setSocket(m_descriptor);
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, type] {
-            type == QSocketNotifier::Read ? OnReadable() : OnWritable();
-        });
-    }
-    notifier->setEnabled(enable);
-}
-
-void Socket::Later(std::chrono::milliseconds delay, std::function<void()> fn) {
-    QTimer::singleShot(delay, QCoreApplication::instance(),
-                       [life = std::weak_ptr<char>(m_life), fn = std::move(fn)] {
-                           if (!life.expired()) fn();
-                       });
+    if (m_readiness) m_readiness->EnableWrite(enable);
 }
 
 void Socket::OnReadable() {
-    EnableRead(false);
     if (m_state == State::Listening) {
         CallThroughCopy(m_events.acceptable);
     } else if (m_state == State::Connected) {
@@ -292,7 +230,6 @@ void Socket::ReadConnected() {
 }
 
 void Socket::OnWritable() {
-    EnableWrite(false);
     if (m_state == State::Connecting) {
         int error = 0;
         socklen_t length = sizeof error;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -8,8 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include <QPointer>
-#include <QSocketNotifier>
+class Readiness;
 
 // A non-blocking IPv4 TCP socket whose readiness arrives on the event loop
 // through the handlers of its Events:
@@ -84,21 +82,14 @@ class Socket {
     void SetState(State state);
     void EnableRead(bool enable);
     void EnableWrite(bool enable);
-    void Enable(QPointer<QSocketNotifier>& notifier, bool enable, QSocketNotifier::Type type);
     void OnReadable();
     void OnWritable();
     void ReadConnected();
     void FinishConnect(std::error_code error);
-    // Runs fn from the event loop unless the socket is closed by then.
-    void Later(std::chrono::milliseconds delay, std::function<void()> fn);
 
     Events m_events;
     int m_descriptor = -1;
     State m_state = State::Closed;
-    // Made when first enabled: an enabled notifier costs system calls, and
-    // most sockets never need one of the two.
-    QPointer<QSocketNotifier> m_read;
-    QPointer<QSocketNotifier> m_write;
-    // Events queued for later hold a weak reference; they vanish with it.
-    std::shared_ptr<char> m_life;
+    // Events queued for later go with it at Close.
+    std::unique_ptr<Readiness> m_readiness;
 };
