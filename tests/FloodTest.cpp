@@ -7,14 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "chat/ChatDlg.h"
+#include "chat/ChatWindow.h"
+#include "chat/Transcript.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "tests/support/LoopGapMeter.h"
 #include "tests/support/RawPeer.h"
 #include "tests/support/ReliabilityReport.h"
 #include "tests/support/ShownEntries.h"
-#include "ui/KestrovaDlg.h"
+#include "ui/ContactWindow.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class EntriesPerTurn {
   public:
     static constexpr size_t kMost = 512;
 
-    explicit EntriesPerTurn(CKestrovaDlg& contacts) : m_contacts(contacts) {
+    explicit EntriesPerTurn(ContactWindow& contacts) : m_contacts(contacts) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Turn(); });
         m_timer.start(0);
     }
@@ -59,7 +60,7 @@ class EntriesPerTurn {
         m_shown = shown;
     }
 
-    CKestrovaDlg& m_contacts;
+    ContactWindow& m_contacts;
     QTimer m_timer;
     size_t m_shown = 0;
     size_t m_most = 0;
@@ -71,7 +72,7 @@ TEST_P(FloodTest, EveryMessageIsShownInOrderAndTheProgramStaysResponsive) {
     const Flood& flood = GetParam();
     const size_t messages = static_cast<size_t>(flood.messages);
     Recorder recorder;
-    CKestrovaDlg contacts;
+    ContactWindow contacts;
     RawPeer peer(contacts);
     LoopGapMeter gaps;
     EntriesPerTurn perTurn(contacts);
@@ -98,6 +99,9 @@ TEST_P(FloodTest, EveryMessageIsShownInOrderAndTheProgramStaysResponsive) {
     EXPECT_EQ(inOrder, messages) << "lost, repeated or out of order there";
     EXPECT_EQ(entries.size(), messages);
     EXPECT_LE(perTurn.Most(), EntriesPerTurn::kMost) << "one turn of the event loop did too much";
+    ASSERT_NE(FirstChat(contacts), nullptr);
+    EXPECT_TRUE(LastLineInView(FirstChat(contacts)->TranscriptView()))
+        << "the newest entry is in view";
     ReportReliability(
         "Load",
         "one peer floods " + WithThousands(messages) + " " + flood.what + " as fast as it can",

@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "chat/ChatDlg.h"
+#include "chat/ChatWindow.h"
+#include "chat/ChatWindows.h"
+#include "chat/Transcript.h"
 #include "chat/TranscriptBudget.h"
-#include "net/ContactRegistry.h"
+#include "net/ContactList.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
 #include "tests/support/ReliabilityReport.h"
 #include "tests/support/ShownEntries.h"
+#include "ui/ContactWindow.h"
 
 namespace {
 
@@ -60,8 +63,8 @@ class PeerBoundsTest : public testing::Test {
           m_settings(std::to_string(m_port) + " 2 1 127.0.0.\n"),
           m_instance(kInstanceAddress) {}
 
-    CKestrovaDlg& Dlg() { return m_instance.Dlg(); }
-    size_t Listed() { return Dlg().Contacts().Clients().size(); }
+    ContactWindow& Window() { return m_instance.Window(); }
+    size_t Listed() { return Window().Contacts().Count(); }
 
     int m_port;
     Recorder m_recorder;
@@ -75,7 +78,7 @@ TEST_F(PeerBoundsTest, OneAddressHoldsAsManyConnectionsAsAPeerCanAndAnotherIsSti
     for (int i = 0; i < kAttempts; ++i) {
         flood.push_back(std::make_unique<Caller>("127.0.0.9", m_port));
     }
-    const int kept = CContactRegistry::kMaxConnectionsPerAddress;
+    const int kept = ContactList::kMaxConnectionsPerAddress;
     ASSERT_TRUE(RunEventsUntil([&] {
         int closed = 0;
         for (auto& caller : flood) closed += caller->WasClosed() ? 1 : 0;
@@ -109,8 +112,8 @@ TEST_F(PeerBoundsTest, OneAddressHoldsAsManyConnectionsAsAPeerCanAndAnotherIsSti
 TEST_F(PeerBoundsTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
     constexpr size_t kBudgetEntries = 400;
     constexpr int kFlood = 3000;
-    const size_t budget = kBudgetEntries * CTranscriptBudget::MessageCost(8);
-    Dlg().Chats().SetBudgetForTesting(budget);
+    const size_t budget = kBudgetEntries * TranscriptBudget::MessageCost(8);
+    Window().Chats().SetBudgetForTesting(budget);
     Caller quiet("127.0.0.20", m_port);
     Caller flooder("127.0.0.21", m_port);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(quiet.Write("quiet " + std::to_string(i) + '\0'));
@@ -133,20 +136,21 @@ TEST_F(PeerBoundsTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
     for (size_t i = 0; i < kept.size(); ++i) {
         ASSERT_EQ(kept[i].text, floodText(removed + static_cast<int>(i))) << "entry " << i;
     }
-    const CString transcript = Instance::TranscriptText(*flooded());
+    const std::string transcript = Instance::TranscriptText(*flooded());
     EXPECT_EQ(transcript.substr(0, transcript.find('\n')),
               std::to_string(removed) + " earlier messages were removed to save memory.");
+    EXPECT_TRUE(LastLineInView(flooded()->TranscriptView())) << "the newest entry is in view";
     EXPECT_EQ(ShownEntryCount(m_instance.ChatTitled("127.0.0.20")), 20u);
-    EXPECT_LE(Dlg().Chats().Budget().TotalBytes(), budget);
+    EXPECT_LE(Window().Chats().Budget().TotalBytes(), budget);
 
-    QTest::keyClick(flooded()->GetSafeHwnd(), Qt::Key_Escape);
+    QTest::keyClick(flooded(), Qt::Key_Escape);
     ASSERT_TRUE(RunEventsUntil([&] { return flooded() == nullptr; }));
     ASSERT_TRUE(flooder.Write(bytes));
     ASSERT_TRUE(RunEventsUntil([&] {
         return flooded() != nullptr && ShownEntries(flooded()).size() > 1 &&
                ShownEntries(flooded()).back().text == floodText(kFlood - 1);
     }));
-    EXPECT_LE(Dlg().Chats().Budget().TotalBytes(), budget);
+    EXPECT_LE(Window().Chats().Budget().TotalBytes(), budget);
     EXPECT_EQ(ShownEntryCount(m_instance.ChatTitled("127.0.0.20")), 20u);
     ReportReliability("Load",
                       "one peer floods " + WithThousands(kFlood) +
@@ -163,15 +167,15 @@ TEST_F(PeerBoundsTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
 // the budget, counting notice lines as paragraphs but not as messages, and
 // never gives up its newest entry.
 TEST(TranscriptBudgetTest, TheLargestTranscriptGivesUpItsOldestEntries) {
-    const size_t entry = CTranscriptBudget::MessageCost(0);
+    const size_t entry = TranscriptBudget::MessageCost(0);
     int quiet = 0, flooded = 0;
-    CTranscriptBudget budget(16 * entry);
+    TranscriptBudget budget(16 * entry);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(budget.AddMessage(&quiet, 0, 2));
     EXPECT_FALSE(budget.AddNotice(&flooded, 0));
     for (int i = 0; i < 11; ++i) EXPECT_FALSE(budget.AddMessage(&flooded, 0, 2));
     EXPECT_EQ(budget.TotalBytes(), 16 * entry) << "exactly the budget is within it";
 
-    const std::optional<CTranscriptBudget::Trim> trim = budget.AddMessage(&flooded, 0, 2);
+    const std::optional<TranscriptBudget::Trim> trim = budget.AddMessage(&flooded, 0, 2);
     ASSERT_TRUE(trim);
     EXPECT_EQ(trim->transcript, &flooded);
     EXPECT_EQ(trim->messages, 1);
@@ -181,8 +185,8 @@ TEST(TranscriptBudgetTest, TheLargestTranscriptGivesUpItsOldestEntries) {
     budget.Forget(&flooded);
     EXPECT_EQ(budget.TotalBytes(), 4 * entry);
 
-    CTranscriptBudget small(16 * entry);
-    const std::optional<CTranscriptBudget::Trim> alone = small.AddMessage(&flooded, 40 * entry, 2);
+    TranscriptBudget small(16 * entry);
+    const std::optional<TranscriptBudget::Trim> alone = small.AddMessage(&flooded, 40 * entry, 2);
     ASSERT_TRUE(alone);
     EXPECT_EQ(alone->paragraphs, 0) << "the newest entry must stay";
 }
