@@ -1,32 +1,63 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QRect>
+#include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/NotifyIcon.h"
-#include "res/Resource.h"
+#include "chat/ChatWindow.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
-#include "ui/KestrovaDlg.h"
+#include "tests/support/RawPeer.h"
+#include "ui/ContactWindow.h"
+#include "ui/Tray.h"
 
 namespace {
 
-using std::chrono::milliseconds;
+std::string Shown(const QRect& rect) {
+    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " +
+           std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+}
+
+QRect AvailableArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Within two pixels: the placement keeps a pixel free for a window manager's
+// border, and halves round.
+bool IsNear(const QPoint& a, const QPoint& b) {
+    return (a - b).manhattanLength() <= 2;
+}
+
+// The window goes away when its first second has passed; a double-click on
+// the icon brings it back, to stay until the user sends it away.
+void WaitUntilAwayAndComeBack(ContactWindow& window) {
+    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
+    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ASSERT_FALSE(IsAway(window));
+}
 
 // A contact window on loopback with an empty scan range, with or without a
 // notification area on the desktop.
 class ContactWindowTest : public testing::TestWithParam<bool> {
   protected:
     ContactWindowTest() : m_settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n") {
-        CNotifyIcon::SetTrayAvailableForTesting(GetParam());
+        Tray::SetTrayAvailableForTesting(GetParam());
     }
-    ~ContactWindowTest() override { CNotifyIcon::SetTrayAvailableForTesting(std::nullopt); }
+    ~ContactWindowTest() override { Tray::SetTrayAvailableForTesting(std::nullopt); }
 
     bool HasTray() const { return GetParam(); }
 
@@ -36,65 +67,248 @@ class ContactWindowTest : public testing::TestWithParam<bool> {
 
 TEST_P(ContactWindowTest, ShowsForASecondThenGoesAwayWithTheIconVisible) {
     Instance instance("127.0.0.2");
-    CKestrovaDlg& dlg = instance.Dlg();
-    EXPECT_TRUE(dlg.IsWindowVisible());
-    EXPECT_TRUE(dlg.Tray().IsIconVisible());
-    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(dlg); }));
-    EXPECT_EQ(!dlg.IsWindowVisible(), HasTray());
-    EXPECT_TRUE(dlg.Tray().IsIconVisible());
+    ContactWindow& window = instance.Window();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.TrayIcon().IsIconVisible());
+    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
+    EXPECT_EQ(!window.isVisible(), HasTray()) << "without a tray it is minimised instead";
+    EXPECT_EQ(window.isMinimized(), !HasTray());
+    EXPECT_TRUE(window.TrayIcon().IsIconVisible());
 }
 
 TEST_P(ContactWindowTest, MinimisingGoesAwayAndADoubleClickOnTheIconComesBack) {
     Instance instance("127.0.0.2");
-    CKestrovaDlg& dlg = instance.Dlg();
-    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(dlg); }));
-    dlg.SendMessage(WM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
-    EXPECT_TRUE(dlg.IsWindowVisible());
-    EXPECT_FALSE(dlg.IsIconic());
-    EXPECT_FALSE(dlg.Tray().IsIconVisible());
+    ContactWindow& window = instance.Window();
+    WaitUntilAwayAndComeBack(window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(window.TrayIcon().IsIconVisible());
 
-    dlg.OnSize(SIZE_MINIMIZED, 0, 0);
-    EXPECT_TRUE(dlg.Tray().IsIconVisible());
-    EXPECT_EQ(!dlg.IsWindowVisible(), HasTray());
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    EXPECT_TRUE(IsAway(window));
+    EXPECT_TRUE(window.TrayIcon().IsIconVisible());
+    EXPECT_EQ(!window.isVisible(), HasTray());
+
+    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(window.TrayIcon().IsIconVisible());
 }
 
+// On a desktop whose tray is no StatusNotifierItem host (the test's session
+// bus is none), where a single click is not the way back.
 TEST_P(ContactWindowTest, SingleAndRightClicksOnTheIconChangeNothing) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     Instance instance("127.0.0.2");
-    CKestrovaDlg& dlg = instance.Dlg();
-    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(dlg); }));
-    for (LPARAM mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONUP}) {
-        dlg.SendMessage(WM_TRAYNOTIFY, 0, mouse);
-        EXPECT_TRUE(IsAway(dlg)) << mouse;
-        EXPECT_TRUE(dlg.Tray().IsIconVisible()) << mouse;
+    ContactWindow& window = instance.Window();
+    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
+    for (const auto reason :
+         {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}) {
+        window.TrayIcon().ActivateForTesting(reason);
+        EXPECT_TRUE(IsAway(window)) << reason;
+        EXPECT_TRUE(window.TrayIcon().IsIconVisible()) << reason;
     }
 }
 
 TEST_P(ContactWindowTest, DoubleClickInTheFirstSecondStillLeavesAWayBack) {
     Instance instance("127.0.0.2");
-    CKestrovaDlg& dlg = instance.Dlg();
-    dlg.SendMessage(WM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
-    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(dlg); }));
-    EXPECT_TRUE(dlg.Tray().IsIconVisible());
+    ContactWindow& window = instance.Window();
+    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
+    EXPECT_TRUE(window.TrayIcon().IsIconVisible());
 }
 
-TEST_P(ContactWindowTest, LaysOutGroupAndListInClientPixels) {
-    struct LayoutCase {
-        int cx, cy;
-        QRect group;
-        QRect list;
-    };
-    const LayoutCase cases[] = {
-        {300, 400, QRect(7, 7, 286, 386), QRect(20, 30, 260, 350)},
-        {300, 30, QRect(7, 7, 286, 36), QRect(20, 30, 260, 0)},
-        {20, 400, QRect(7, 7, 21, 386), QRect(20, 30, 0, 350)},
-    };
+// Opens in the middle of the screen, made smaller if the screen is, with the
+// keyboard in the list. The window is centred again once it has its frame,
+// whose size the platform tells only when the window is shown.
+TEST_P(ContactWindowTest, LaysOutCentredOnTheScreenWithTheListFocused) {
     Instance instance("127.0.0.2");
-    CKestrovaDlg& dlg = instance.Dlg();
-    for (const LayoutCase& c : cases) {
-        dlg.OnSize(SIZE_RESTORED, c.cx, c.cy);
-        EXPECT_EQ(dlg.GetDlgItem(IDC_CONTACT_GROUP)->GetSafeHwnd()->geometry(), c.group) << c.cx;
-        EXPECT_EQ(dlg.GetDlgItem(IDC_CONTACT_LIST)->GetSafeHwnd()->geometry(), c.list) << c.cx;
+    ContactWindow& window = instance.Window();
+    EXPECT_EQ(window.windowTitle(), "Kestrova");
+    EXPECT_EQ(window.focusWidget(), &window.List());
+    const QRect area = AvailableArea();
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return IsNear(window.frameGeometry().center(), area.center());
+    })) << Shown(window.frameGeometry())
+        << " in " << Shown(area);
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << Shown(window.frameGeometry()) << " in " << Shown(area);
+}
+
+// The group box "Online contacts" frames the list inside the client area,
+// neither smaller than it needs to show itself whole, from the smallest size
+// the window takes (asked to be 1 by 1) to a large one.
+TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    WaitUntilAwayAndComeBack(window);
+    auto* group = window.findChild<QGroupBox*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "Online contacts");
+    QListWidget& list = window.List();
+    ASSERT_EQ(list.parentWidget(), group);
+
+    for (const QSize asked :
+         {window.size(), QSize(1, 1), QSize(20, 400), QSize(300, 30), QSize(300, 400)}) {
+        window.resize(asked);
+        const QSize expected = asked.expandedTo(window.minimumSize());
+        ASSERT_TRUE(RunEventsUntil([&] { return window.size() == expected; }))
+            << asked.width() << "x" << asked.height();
+        window.layout()->activate();
+        SCOPED_TRACE(testing::Message() << expected.width() << "x" << expected.height());
+        EXPECT_TRUE(window.rect().contains(group->geometry())) << Shown(group->geometry());
+        EXPECT_TRUE(group->contentsRect().contains(list.geometry()))
+            << Shown(list.geometry()) << " in " << Shown(group->contentsRect());
+        EXPECT_GE(group->width(), group->minimumSizeHint().width()) << "the title shows whole";
+        EXPECT_GE(group->height(), group->minimumSizeHint().height());
+        EXPECT_GE(list.width(), list.minimumSizeHint().width());
+        EXPECT_GE(list.height(), list.minimumSizeHint().height());
     }
+}
+
+// Over the contact window when it is shown, on the screen always, made to
+// fit against its edge when centring would push it out.
+TEST_P(ContactWindowTest, ChatWindowsOpenCentredOverTheShownContactWindow) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    WaitUntilAwayAndComeBack(window);
+    RawPeer five(window, "127.0.0.5");
+    RawPeer six(window, "127.0.0.6");
+    const QRect area = AvailableArea();
+
+    instance.DoubleClickLine(0);
+    ChatWindow* centred = instance.ChatTitled("127.0.0.5");
+    ASSERT_NE(centred, nullptr);
+    EXPECT_TRUE(IsNear(centred->frameGeometry().center(), window.frameGeometry().center()))
+        << Shown(centred->frameGeometry()) << " over " << Shown(window.frameGeometry());
+    EXPECT_TRUE(area.contains(centred->frameGeometry())) << Shown(centred->frameGeometry());
+
+    window.move(area.topLeft());
+    ASSERT_TRUE(RunEventsUntil([&] { return window.frameGeometry().topLeft() == area.topLeft(); }));
+    instance.DoubleClickLine(1);
+    ChatWindow* atTheEdge = instance.ChatTitled("127.0.0.6");
+    ASSERT_NE(atTheEdge, nullptr);
+    const QRect frame = atTheEdge->frameGeometry();
+    const QPoint over = window.frameGeometry().center();
+    EXPECT_TRUE(area.contains(frame)) << Shown(frame);
+    EXPECT_LE(frame.left() - area.left(), 2) << Shown(frame) << " against the left edge";
+    EXPECT_LE(std::abs(frame.center().y() - over.y()), 2)
+        << Shown(frame) << " centred at height " << over.y();
+}
+
+// A chat window that a message opens while the contact window is away opens
+// on the screen, in its middle when the contact window is in the tray.
+TEST_P(ContactWindowTest, ChatWindowsOpenOnTheScreenWhileTheContactWindowIsAway) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
+    RawPeer peer(window, "127.0.0.5");
+    ASSERT_TRUE(peer.Write(std::string("while away") + '\0'));
+    ASSERT_TRUE(RunEventsUntil([&] { return FirstChat(window) != nullptr; }));
+    const QRect area = AvailableArea();
+    const QRect frame = FirstChat(window)->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << Shown(frame);
+    if (HasTray()) {
+        EXPECT_TRUE(IsNear(frame.center(), area.center())) << Shown(frame);
+    }
+}
+
+// A chat window opened by the user takes the keyboard in its message box;
+// one opened by a message has its box ready for when the user comes to it.
+// (That a message's window does not take the keyboard from the window the
+// user types in needs a window manager: tests/process/chat_focus.sh.)
+TEST_P(ContactWindowTest, ChatWindowsHaveTheMessageBoxFocused) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    WaitUntilAwayAndComeBack(window);
+    RawPeer five(window, "127.0.0.5");
+    RawPeer six(window, "127.0.0.6");
+
+    instance.DoubleClickLine(0);
+    ChatWindow* opened = instance.ChatTitled("127.0.0.5");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->focusWidget(), &opened->MessageBox());
+    ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == opened; }));
+    EXPECT_EQ(QApplication::focusWidget(), &opened->MessageBox());
+
+    ASSERT_TRUE(six.Write(std::string("hello") + '\0'));
+    ASSERT_TRUE(RunEventsUntil([&] { return instance.ChatTitled("127.0.0.6") != nullptr; }));
+    ChatWindow* arrived = instance.ChatTitled("127.0.0.6");
+    EXPECT_EQ(arrived->focusWidget(), &arrived->MessageBox());
+}
+
+// While the user has the contact window minimised its chat windows hide with
+// it, and come back with it.
+TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    WaitUntilAwayAndComeBack(window);
+    RawPeer five(window, "127.0.0.5");
+    RawPeer six(window, "127.0.0.6");
+    instance.DoubleClickLine(0);
+    instance.DoubleClickLine(1);
+    ChatWindow* shown = instance.ChatTitled("127.0.0.5");
+    ChatWindow* closedBefore = instance.ChatTitled("127.0.0.6");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(closedBefore, nullptr);
+    closedBefore->hide();
+
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(IsAway(window));
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(closedBefore->isVisible());
+
+    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ASSERT_FALSE(IsAway(window));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(closedBefore->isVisible()) << "only the windows that hid with it come back";
+}
+
+// The program sending the window away (into the tray, or minimised where
+// there is none) leaves the chat windows where they are.
+TEST_P(ContactWindowTest, ChatWindowsStayShownWhenTheProgramSendsTheWindowAway) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    WaitUntilAwayAndComeBack(window);
+    RawPeer peer(window, "127.0.0.5");
+    instance.DoubleClickLine(0);
+    ChatWindow* chat = instance.ChatTitled("127.0.0.5");
+    ASSERT_NE(chat, nullptr);
+
+    window.GoToTray();
+    ASSERT_TRUE(IsAway(window));
+    EXPECT_EQ(window.isMinimized(), !HasTray());
+    EXPECT_TRUE(chat->isVisible());
+    RunEventsFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(chat->isVisible());
+
+    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(chat->isVisible());
+}
+
+// The window is destroyed from inside the key or close event that closed
+// it, once that event is done; the contact opens a new one.
+TEST_P(ContactWindowTest, ChatWindowClosedFromItsOwnEventGoesSafely) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    RawPeer peer(window, "127.0.0.5");
+    for (const bool byCloseBox : {false, true}) {
+        instance.DoubleClickLine(0);
+        QPointer<ChatWindow> chat = FirstChat(window);
+        ASSERT_FALSE(chat.isNull());
+        if (byCloseBox) {
+            chat->close();
+        } else {
+            QTest::keyClick(chat, Qt::Key_Escape);
+        }
+        EXPECT_TRUE(chat.isNull() || !chat->isVisible()) << byCloseBox;
+        EXPECT_TRUE(window.Chats().Windows().empty()) << byCloseBox;
+        EXPECT_TRUE(RunEventsUntil([&] { return chat.isNull(); })) << byCloseBox;
+    }
+    instance.DoubleClickLine(0);
+    ASSERT_NE(FirstChat(window), nullptr);
+    EXPECT_EQ(window.Links().LinkedConnection("127.0.0.5"), peer.Connection());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tray, ContactWindowTest, testing::Values(true, false),
@@ -102,10 +316,12 @@ INSTANTIATE_TEST_SUITE_P(Tray, ContactWindowTest, testing::Values(true, false),
 
 struct EndingCase {
     const char* name;
-    std::function<void(QWidget*)> end;
-    int result;
+    std::function<void(ContactWindow&)> end;
+    QDialog::DialogCode result;
 };
 
+// Enter, also in the list with a contact selected (where it opens no chat),
+// Escape and the close box end the contact window and take the icon away.
 class ContactWindowEndingTest : public testing::TestWithParam<EndingCase> {
   protected:
     ContactWindowEndingTest()
@@ -114,20 +330,31 @@ class ContactWindowEndingTest : public testing::TestWithParam<EndingCase> {
     SettingsDirectory m_settings;
 };
 
-TEST_P(ContactWindowEndingTest, EndsTheModalRunAndRemovesTheIcon) {
-    CKestrovaDlg dlg;
-    QTimer::singleShot(200, [&] { GetParam().end(dlg.GetSafeHwnd()); });
-    EXPECT_EQ(dlg.DoModal(), GetParam().result);
-    EXPECT_FALSE(dlg.Tray().IsIconVisible());
-    EXPECT_FALSE(dlg.IsWindow());
+TEST_P(ContactWindowEndingTest, EndsAndRemovesTheIcon) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    WaitUntilAwayAndComeBack(window);
+    RawPeer peer(window, "127.0.0.5");
+    window.List().setCurrentRow(0);
+    std::vector<int> results;
+    QObject::connect(&window, &QDialog::finished, [&](int result) { results.push_back(result); });
+    ASSERT_TRUE(window.isVisible());
+    GetParam().end(window);
+    EXPECT_EQ(results, std::vector<int>{GetParam().result});
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.TrayIcon().IsIconVisible());
+    EXPECT_TRUE(window.Chats().Windows().empty());
 }
 
 const EndingCase kEndings[] = {
-    {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, IDOK},
-    {"EnterInTheContactList",
-     [](QWidget* w) { QTest::keyClick(w->findChild<QListWidget*>(), Qt::Key_Return); }, IDOK},
-    {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, IDCANCEL},
-    {"CloseBox", [](QWidget* w) { w->close(); }, IDCANCEL},
+    {"Enter", [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Return); }, QDialog::Accepted},
+    {"KeypadEnter",
+     [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Enter, Qt::KeypadModifier); },
+     QDialog::Accepted},
+    {"EnterInTheContactList", [](ContactWindow& w) { QTest::keyClick(&w.List(), Qt::Key_Return); },
+     QDialog::Accepted},
+    {"Escape", [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, QDialog::Rejected},
+    {"CloseBox", [](ContactWindow& w) { w.close(); }, QDialog::Rejected},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ContactWindowEndingTest, testing::ValuesIn(kEndings),
