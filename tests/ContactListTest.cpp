@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -206,6 +207,30 @@ TEST_F(ContactListTest, NewConnectionIsLinkedToTheOpenWindowOfItsAddressWithoutA
 
     Instance::TypeAndSend(window, "over the newer");
     EXPECT_EQ(again.Read(15), std::string("over the newer") + '\0');
+}
+
+// Enter in the message box is Send: it sends while the window is linked, and
+// with Send disabled it does nothing, neither sending nor closing the window.
+TEST_F(ContactListTest, EnterInAChatWindowSendsWhileLinkedAndNeverClosesIt) {
+    RawPeer& peer = Connect("127.0.0.5");
+    ChatWindow& window = Links().OpenChat(*peer.Connection(), true);
+    QLineEdit& box = window.MessageBox();
+    box.setText(QStringLiteral("by Enter"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(peer.Read(9), std::string("by Enter") + '\0');
+    EXPECT_TRUE(box.text().isEmpty());
+    box.setText(QStringLiteral("by keypad"));
+    QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(peer.Read(10), std::string("by keypad") + '\0');
+
+    peer.Close();
+    ASSERT_TRUE(RunEventsUntil([&] { return Window().Contacts().Count() == 0; }));
+    box.setText(QStringLiteral("kept"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Chat("127.0.0.5"), &window);
+    EXPECT_EQ(box.text(), "kept");
 }
 
 // Messages arrive on whichever connection of the address carried them; the
