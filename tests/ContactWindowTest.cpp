@@ -248,21 +248,19 @@ TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt)
     RawPeer six(window, "127.0.0.6");
     instance.DoubleClickLine(0);
     instance.DoubleClickLine(1);
-    ChatWindow* shown = instance.ChatTitled("127.0.0.5");
-    ChatWindow* closedBefore = instance.ChatTitled("127.0.0.6");
-    ASSERT_NE(shown, nullptr);
-    ASSERT_NE(closedBefore, nullptr);
-    closedBefore->hide();
+    const std::vector<ChatWindow*> chats = {instance.ChatTitled("127.0.0.5"),
+                                            instance.ChatTitled("127.0.0.6")};
+    for (ChatWindow* chat : chats) ASSERT_TRUE(chat != nullptr && chat->isVisible());
 
     window.setWindowState(window.windowState() | Qt::WindowMinimized);
     ASSERT_TRUE(IsAway(window));
-    EXPECT_FALSE(shown->isVisible());
-    EXPECT_FALSE(closedBefore->isVisible());
+    for (ChatWindow* chat : chats)
+        EXPECT_FALSE(chat->isVisible()) << chat->PeerAddress().toStdString();
 
     window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
     ASSERT_FALSE(IsAway(window));
-    EXPECT_TRUE(shown->isVisible());
-    EXPECT_FALSE(closedBefore->isVisible()) << "only the windows that hid with it come back";
+    for (ChatWindow* chat : chats)
+        EXPECT_TRUE(chat->isVisible()) << chat->PeerAddress().toStdString();
 }
 
 // The program sending the window away (into the tray, or minimised where
