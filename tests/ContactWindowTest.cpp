@@ -13,7 +13,6 @@
 #include <QWidget>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,7 +79,7 @@ TEST_P(ContactWindowTest, ShowsForASecondThenGoesAwayWithTheIconVisible) {
 TEST_P(ContactWindowTest, MinimisingGoesAwayAndADoubleClickOnTheIconComesBack) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
-    WaitUntilAwayAndComeBack(window);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(window.TrayIcon().IsIconVisible());
@@ -142,7 +141,7 @@ TEST_P(ContactWindowTest, LaysOutCentredOnTheScreenWithTheListFocused) {
 TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
-    WaitUntilAwayAndComeBack(window);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     auto* group = window.findChild<QGroupBox*>();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), "Online contacts");
@@ -172,7 +171,7 @@ TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
 TEST_P(ContactWindowTest, ChatWindowsOpenCentredOverTheShownContactWindow) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
-    WaitUntilAwayAndComeBack(window);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer five(window, "127.0.0.5");
     RawPeer six(window, "127.0.0.6");
     const QRect area = AvailableArea();
@@ -221,7 +220,7 @@ TEST_P(ContactWindowTest, ChatWindowsOpenOnTheScreenWhileTheContactWindowIsAway)
 TEST_P(ContactWindowTest, ChatWindowsHaveTheMessageBoxFocused) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
-    WaitUntilAwayAndComeBack(window);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer five(window, "127.0.0.5");
     RawPeer six(window, "127.0.0.6");
 
@@ -243,7 +242,7 @@ TEST_P(ContactWindowTest, ChatWindowsHaveTheMessageBoxFocused) {
 TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
-    WaitUntilAwayAndComeBack(window);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer five(window, "127.0.0.5");
     RawPeer six(window, "127.0.0.6");
     instance.DoubleClickLine(0);
@@ -268,7 +267,7 @@ TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt)
 TEST_P(ContactWindowTest, ChatWindowsStayShownWhenTheProgramSendsTheWindowAway) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
-    WaitUntilAwayAndComeBack(window);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer peer(window, "127.0.0.5");
     instance.DoubleClickLine(0);
     ChatWindow* chat = instance.ChatTitled("127.0.0.5");
@@ -331,7 +330,7 @@ class ContactWindowEndingTest : public testing::TestWithParam<EndingCase> {
 TEST_P(ContactWindowEndingTest, EndsAndRemovesTheIcon) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
-    WaitUntilAwayAndComeBack(window);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer peer(window, "127.0.0.5");
     window.List().setCurrentRow(0);
     std::vector<int> results;
