@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -122,6 +123,12 @@ TEST_F(ChatWindowTest, OwnEntriesTakeTheHostNameOfTheirTime) {
     sethostname(previous.data(), previous.size());
 }
 
+// A size no larger than three quarters of the screen's available area, so
+// that the window and its frame stay well within it.
+QSize OnScreen(const QWidget& window, const QSize& asked) {
+    return asked.boundedTo(window.screen()->availableSize() * 3 / 4);
+}
+
 // What the window shows when the new-message sound is asked for.
 struct AtSound {
     std::string lastText;
@@ -156,11 +163,12 @@ TEST_F(ChatWindowTest, ArrivingMessagesAreInViewWhenTheSoundComes) {
     PeerSends({"after scrolling up"});
     EXPECT_TRUE(LastLineInView(m_chat->TranscriptView())) << "the user had scrolled up";
 
-    for (const QSize size : {QSize(300, 200), QSize(1200, 900)}) {
+    for (const QSize asked : {QSize(300, 200), QSize(1200, 900)}) {
+        const QSize size = OnScreen(*m_chat, asked).expandedTo(m_chat->minimumSize());
         m_chat->resize(size);
         ASSERT_TRUE(RunEventsUntil([&] { return m_chat->size() == size; }));
         scrollBar.setValue(0);
-        PeerSends({words, "at " + std::to_string(size.width())});
+        PeerSends({words, "at " + std::to_string(asked.width())});
         EXPECT_TRUE(LastLineInView(m_chat->TranscriptView())) << size.width();
     }
 
@@ -212,8 +220,8 @@ TEST_F(ChatWindowTest, LaysOutEveryControlInsideTheWindow) {
     const QSize sendHint = m_chat->SendButton().sizeHint();
     std::vector<std::pair<QSize, Controls>> laidOut;
     for (const QSize asked : {QSize(1, 1), QSize(500, 220), QSize(1600, 1000)}) {
-        m_chat->resize(asked);
-        const QSize expected = asked.expandedTo(m_chat->minimumSize());
+        m_chat->resize(OnScreen(*m_chat, asked));
+        const QSize expected = OnScreen(*m_chat, asked).expandedTo(m_chat->minimumSize());
         ASSERT_TRUE(RunEventsUntil([&] { return m_chat->size() == expected; }))
             << asked.width() << "x" << asked.height();
         m_chat->layout()->activate();
@@ -266,18 +274,22 @@ void TypeText(QWidget* box, const QString& text) {
     }
 }
 
-// The columns of the box's picture that hold text.
+// The columns of the box's picture that hold text, in the box's own
+// coordinates.
 std::pair<int, int> InkColumns(QWidget* box) {
     const QImage image = box->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    // The frame of the box is no ink.
+    const int edge = static_cast<int>(4 * ratio);
     int left = image.width(), right = -1;
-    for (int y = 4; y < image.height() - 4; ++y) {
-        for (int x = 4; x < image.width() - 4; ++x) {
+    for (int y = edge; y < image.height() - edge; ++y) {
+        for (int x = edge; x < image.width() - edge; ++x) {
             if (qGray(image.pixel(x, y)) >= 128) continue;
             left = std::min(left, x);
             right = std::max(right, x);
         }
     }
-    return {left, right};
+    return {static_cast<int>(left / ratio), static_cast<int>(right / ratio)};
 }
 
 // While the user types, the box reads in the direction of its text's first

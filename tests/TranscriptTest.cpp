@@ -147,7 +147,7 @@ TEST_F(TranscriptTest, LastEntryIsInViewAfterManyEntriesAndAResize) {
     }
     m_transcript.ScrollToEnd();
     EXPECT_TRUE(LastLineInView(m_transcript));
-    for (const QSize size : {QSize(150, 80), QSize(900, 300), QSize(300, 100)}) {
+    for (const QSize size : {QSize(150, 80), QSize(700, 300), QSize(300, 100)}) {
         m_transcript.resize(size);
         ASSERT_TRUE(RunEventsUntil([&] { return m_transcript.size() == size; }));
         m_transcript.AddEntry(QStringLiteral("alpha"), Transcript::Side::Own, Words(40));
