@@ -238,6 +238,8 @@ TEST_F(ChatWindowTest, LaysOutEveryControlInsideTheWindow) {
 
         EXPECT_EQ(c.send.size(), sendHint);
         EXPECT_EQ(c.send.right(), c.transcript.right()) << "Send at the right";
+        EXPECT_EQ(client.right() - c.send.right(), c.transcript.left() - client.left())
+            << "as far from the right edge as the transcript from the left";
         EXPECT_EQ(c.message.left(), c.transcript.left());
         EXPECT_LT(c.message.right(), c.send.left());
         EXPECT_GT(c.transcript.bottom(), c.transcript.top());
