@@ -41,6 +41,8 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
     setWindowTitle(peerAddress);
     m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
     m_send->setDefault(true);
+    // The box never gets narrower than Send, so that what is typed stays readable.
+    m_message->setMinimumWidth(m_send->sizeHint().width());
     auto* row = new QHBoxLayout;
     row->addWidget(m_message);
     row->addWidget(m_send);

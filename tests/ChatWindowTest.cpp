@@ -246,6 +246,7 @@ TEST_F(ChatWindowTest, LaysOutEveryControlInsideTheWindow) {
         EXPECT_LT(c.transcript.bottom(), std::min(c.message.top(), c.send.top()));
         EXPECT_GE(c.message.size().height(), m_chat->MessageBox().minimumSizeHint().height());
         EXPECT_GE(c.message.size().width(), m_chat->MessageBox().minimumSizeHint().width());
+        EXPECT_GE(c.message.width(), c.send.width()) << "the box never narrower than Send";
         EXPECT_GE(c.transcript.height(), m_chat->TranscriptView().minimumSizeHint().height());
         EXPECT_GE(c.transcript.width(), m_chat->TranscriptView().minimumSizeHint().width());
         // One row: the box and Send share their middle line.
