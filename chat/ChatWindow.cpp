@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -37,7 +36,8 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
       m_transcript(new Transcript(this)),
       m_message(new QLineEdit(this)),
       m_send(new QPushButton(tr("Send"), this)),
-      m_placeOver(placeOver) {
+      m_placeOver(placeOver),
+      m_placement(new WindowPlacement(*this)) {
     setWindowTitle(peerAddress);
     m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
     m_send->setDefault(true);
@@ -56,7 +56,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
 }
 
 void ChatWindow::Open(bool activate) {
-    m_placement.Place(this, m_placeOver);
+    m_placement->Place(m_placeOver);
     if (!activate) {
         ShowWithoutActivating(this);
         return;
@@ -111,16 +111,4 @@ void ChatWindow::RemoveOldest(int messages, int paragraphs) {
 void ChatWindow::reject() {
     hide();
     emit Closed();
-}
-
-// The show event comes before the toolkit has put the window where it was
-// moved to: the frame is looked at once the show has ended.
-void ChatWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_placement.Framed(this); });
-}
-
-void ChatWindow::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    m_placement.Framed(this);
 }

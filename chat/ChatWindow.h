@@ -56,10 +56,6 @@ class ChatWindow : public QDialog {
   public slots:
     void reject() override;
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-
   private:
     void Send();
 
@@ -67,6 +63,6 @@ class ChatWindow : public QDialog {
     QLineEdit* m_message;
     QPushButton* m_send;
     const QWidget* m_placeOver;
-    WindowPlacement m_placement;
+    WindowPlacement* m_placement;
     int m_removedMessages = 0;
 };

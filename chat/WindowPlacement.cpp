@@ -1,7 +1,9 @@
 #include "chat/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -43,9 +45,14 @@ QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
                  size.height());
 }
 
+WindowPlacement::WindowPlacement(QWidget& window) : QObject(&window), m_window(window) {
+    window.installEventFilter(this);
+}
+
 // Before the first show the window has no frame of its own: its owner's
 // decorations, when it has some, stand for them.
-void WindowPlacement::Place(QWidget* window, const QWidget* owner) {
+void WindowPlacement::Place(const QWidget* owner) {
+    QWidget* const window = &m_window;
     const bool overOwner = owner != nullptr && owner->isVisible();
     const QSize decorations = overOwner ? Decorations(owner) : QSize();
     const QPoint centre =
@@ -58,7 +65,16 @@ void WindowPlacement::Place(QWidget* window, const QWidget* owner) {
     m_pendingCentre = centre;
 }
 
-void WindowPlacement::Framed(QWidget* window) {
+// The show event comes before the toolkit has put the window where it was
+// moved to: the frame is looked at once the show has ended.
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, &WindowPlacement::Framed);
+    if (event->type() == QEvent::Move) Framed();
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPlacement::Framed() {
+    QWidget* const window = &m_window;
     if (!m_pendingCentre || !window->isVisible() || window->frameGeometry() == window->geometry()) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -18,12 +19,20 @@ QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
 // be). Until the window manager has framed the window its frame is a guess,
 // so it is centred once more on the same point when the frame is known,
 // at the show or at the first move after it; later moves are the user's.
-class WindowPlacement {
+class WindowPlacement : public QObject {
   public:
-    void Place(QWidget* window, const QWidget* owner);
-    // From the window's show and move events.
-    void Framed(QWidget* window);
+    // Watches the window's show and move events.
+    explicit WindowPlacement(QWidget& window);
+
+    // Before the window is shown.
+    void Place(const QWidget* owner);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void Framed();
+
+    QWidget& m_window;
     std::optional<QPoint> m_pendingCentre;
 };

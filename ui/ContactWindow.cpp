@@ -32,6 +32,7 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     : QDialog(nullptr, Qt::Window),
       m_localAddress(localAddress),
       m_list(new QListWidget),
+      m_placement(new WindowPlacement(*this)),
       m_chats(this),
       m_contacts(ContactList::Events{
           .added = [this](Connection& c) { AddClient(c); },
@@ -72,7 +73,7 @@ std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
     if (m_listener.Listen()) return QStringLiteral("Failed to listen(). Port in use alrdy?");
     m_tray.SetIconVisible(true);
     m_scanTimer.start(1000);
-    m_placement.Place(this, nullptr);
+    m_placement->Place(nullptr);
     show();
     m_list->setFocus();
     return std::nullopt;
@@ -174,14 +175,4 @@ void ContactWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void ContactWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_placement.Framed(this); });
-}
-
-void ContactWindow::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    m_placement.Framed(this);
 }

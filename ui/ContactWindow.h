@@ -59,8 +59,6 @@ class ContactWindow : public QDialog {
   protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
   private:
     void AddClient(Connection& connection);
@@ -72,7 +70,7 @@ class ContactWindow : public QDialog {
     std::string m_localAddress;
     DiscoveryScan::Range m_range;
     QListWidget* m_list;
-    WindowPlacement m_placement;
+    WindowPlacement* m_placement;
     ChatWindows m_chats;
     ContactList m_contacts;
     Conversations m_conversations;
