@@ -70,7 +70,11 @@ void ChatWindow::SetLinked(bool linked) {
     m_send->setEnabled(linked);
 }
 
+// A click on Send gives the button the keyboard; it goes back to the box, so
+// that the next letters are typed there instead of lost, and Space does not
+// press Send again.
 void ChatWindow::Send() {
+    m_message->setFocus(Qt::OtherFocusReason);
     emit SendRequested(m_message->text().toStdString());
 }
 
