@@ -1,6 +1,9 @@
 #include "app/Kestrova.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QStringList>
+#include <cstdio>
 
 #include "app/Settings.h"
 #include "app/StartupFailure.h"
@@ -26,6 +29,35 @@ Settings ReadSettings() {
 }
 
 }  // namespace
+
+bool AnswerInformationRequest(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    // Single-dash words are whole options, so that the toolkit's own ones
+    // (-platform, -stylesheet, -visual...) are never read as letters -h or -v.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        "A chat program for the computers of one local network, with no server.\n"
+        "It reads its port and the range of addresses it tries from the file\n"
+        "settings.Kestrova in its working directory.");
+    const QCommandLineOption help({"h", "help"}, "Shows this help and ends.");
+    const QCommandLineOption version({"v", "version"}, "Shows the version and ends.");
+    parser.addOption(help);
+    parser.addOption(version);
+    // Unknown options and other arguments are errors to the parser; the
+    // program ignores them.
+    static_cast<void>(parser.parse(arguments));
+    if (!parser.isSet(help) && !parser.isSet(version)) return false;
+    // The help text names the executable as the application object has it.
+    const QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+    const QString answer = parser.isSet(help) ? parser.helpText()
+                                              : QCoreApplication::applicationName() + ' ' +
+                                                    QCoreApplication::applicationVersion() + '\n';
+    std::fputs(answer.toLocal8Bit().constData(), stdout);
+    return true;
+}
 
 int RunKestrova() {
     if (!DescriptorReserve::PrepareForSockets()) {

@@ -6,6 +6,7 @@
 #include "ui/ContactWindow.h"
 
 int main(int argc, char** argv) {
+    if (AnswerInformationRequest(argc, argv)) return 0;
     AvoidSessionBusAutolaunch();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
