@@ -65,9 +65,10 @@ TEST(WarningTest, HookTakesTheTextAndTheCallReturnsAtOnce) {
     EXPECT_EQ(ShownMessageBox(), nullptr);
 }
 
-// The real box: a warning with OK, captioned with the application's name
-// (the test's main names it as the program's executable is named), modal
-// over the contact window; timers run and contacts come while it waits.
+// The real box: a warning with OK, captioned "Kestrova" as the windows are
+// titled (not with the application's name, which the test's main gives as the
+// program's executable is named), modal over the contact window; timers run
+// and contacts come while it waits.
 TEST(WarningTest, IsAWarningOverTheContactWindowWhileEventsGoOn) {
     Sounds::SetRequestHookForTesting([](const QString&) {});
     const SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n");
@@ -100,7 +101,7 @@ TEST(WarningTest, IsAWarningOverTheContactWindowWhileEventsGoOn) {
             seen = &box;
             answeredWhileEventsWent = ticks >= 3 && window.Contacts().Count() == 1;
             EXPECT_EQ(box.text(), "Failed to create a client socket, will not ping the rest");
-            EXPECT_EQ(box.windowTitle(), "kestrova");
+            EXPECT_EQ(box.windowTitle(), "Kestrova");
             EXPECT_EQ(box.icon(), QMessageBox::Warning);
             EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
             EXPECT_EQ(box.parentWidget(), &window);

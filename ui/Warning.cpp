@@ -1,6 +1,5 @@
 #include "ui/Warning.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -19,8 +18,9 @@ void ShowWarning(QWidget* owner, const QString& text) {
         WarningHook()(text);
         return;
     }
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok, owner);
+    // Captioned as the program's windows are, not with the executable's name.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kestrova"),
+                                                text, QMessageBox::Ok, owner);
     if (owner != nullptr) box->setWindowModality(Qt::WindowModal);
     box->exec();
     delete box;

@@ -180,8 +180,7 @@ click_icon() {
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click --repeat "$1" --delay 80 1
 }
 
-# Prints the ids of the viewable top-level windows named exactly $1 (the
-# message boxes are captioned "kestrova", the contact window "Kestrova").
+# Prints the ids of the viewable top-level windows named exactly $1.
 viewable_windows() {
     local id
     for id in $(xwininfo -root -children | awk -v name="\"$1\":" '$2 == name { print $1 }'); do
@@ -193,6 +192,43 @@ viewable_windows() {
 
 has_viewable_window() {
     [[ -n "$(viewable_windows "$1")" ]]
+}
+
+# True when the window is a dialog: the program's message boxes are, its
+# contact and chat windows are normal windows.
+is_dialog() {
+    xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG
+}
+
+# Prints the ids of the program's viewable top-level message boxes, captioned
+# "Kestrova" as its windows are titled.
+message_boxes() {
+    local id
+    for id in $(viewable_windows Kestrova); do
+        if is_dialog "$id"; then
+            echo "$id"
+        fi
+    done
+}
+
+has_message_box() {
+    [[ -n "$(message_boxes)" ]]
+}
+
+# True when the window is a normal one (its first type), as the contact and
+# chat windows are. A window that has gone meanwhile is neither.
+is_normal_window() {
+    xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL'
+}
+
+# True when the contact window, "Kestrova" and a normal window, is a viewable
+# top-level window.
+has_contact_window() {
+    local id
+    for id in $(viewable_windows Kestrova); do
+        is_normal_window "$id" && return 0
+    done
+    return 1
 }
 
 # Prints "x y width height" of a window, in root coordinates.
@@ -211,7 +247,7 @@ screen_size() {
 # no box is left. Meant for wait_until.
 box_confirmed() {
     local box
-    box=$(viewable_windows kestrova)
+    box=$(message_boxes)
     box=${box%%$'\n'*}
     if [[ -z "$box" ]]; then
         return 0

@@ -70,7 +70,7 @@ file_identity() {
 check_missing_settings_without_address() {
     local home="$SCRATCH/no-address"
     start_from_menu "$home"
-    wait_until 60 has_viewable_window kestrova || fail "no message box appeared: $(cat "$home/stderr")"
+    wait_until 60 has_message_box || fail "no message box appeared: $(cat "$home/stderr")"
     wait_until 20 box_confirmed || fail "the message box did not take OK"
     wait_for_exit "$KESTROVA_PID"
     ((EXIT_STATUS == 3)) || fail "exit status $EXIT_STATUS, expected 3"

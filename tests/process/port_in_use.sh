@@ -27,7 +27,7 @@ run_case() {
     wait_until 60 listening_on "$port" || fail "$holder: the holder does not listen"
     dir=$(new_work_dir_scanning_nothing "second-$holder" "$port")
     start_kestrova "$dir"
-    wait_until 60 has_viewable_window kestrova || fail "$holder: no message box appeared"
+    wait_until 60 has_message_box || fail "$holder: no message box appeared"
     wait_until 20 box_confirmed || fail "$holder: the message box did not take OK"
     wait_for_exit "$KESTROVA_PID"
     ((EXIT_STATUS == 3)) || fail "$holder: exit status $EXIT_STATUS, expected 3"

@@ -19,8 +19,8 @@ CASES=(
 # Waits for the box, checking on the way that the contact window never shows.
 wait_for_box() {
     local box
-    box=$(viewable_windows kestrova)
-    if has_viewable_window Kestrova; then
+    box=$(message_boxes)
+    if has_contact_window; then
         fail "$case_name: the contact window appeared"
     fi
     [[ -n "$box" ]]

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     g_toolkitHandler = qInstallMessageHandler(DropRaiseWarnings);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    // Message boxes take their caption from the name, as the program's do.
+    // Named as the program is, after its executable.
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setWindowIcon(ProgramIcon());
     return RUN_ALL_TESTS();
