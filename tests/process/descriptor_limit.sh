@@ -80,20 +80,27 @@ start_program() {
     pid=$(kestrova_pid)
     grep -Eq "^Max open files +$LIMIT +$LIMIT " "/proc/$pid/limits" ||
         fail "the program does not run under the limit of $LIMIT: $(grep 'open files' "/proc/$pid/limits")"
+    OWN_AT_START=$(own_descriptors_in_use)
     echo "ok: the program listens at $PROGRAM_ADDRESS under a limit of $LIMIT descriptors," \
-        "$(descriptors_in_use) in use"
+        "$(descriptors_in_use) in use, $OWN_AT_START of them not sockets"
 }
 
 check_siege() {
-    local total=$((${#ATTACKER_ADDRESSES[@]} * CONNECTIONS_PER_ADDRESS)) held closed in_use
+    local total=$((${#ATTACKER_ADDRESSES[@]} * CONNECTIONS_PER_ADDRESS)) held closed in_use own sockets
     hold_until_settled "$ATTACKER_NS" 90 held_from_attackers "$CONNECTIONS_PER_ADDRESS" \
         "${ATTACKER_ADDRESSES[@]}"
     held=$(held_from_attackers | wc -l)
     closed=$(holders closed)
     in_use=$(descriptors_in_use)
+    own=$(own_descriptors_in_use)
+    sockets=$((in_use - own))
     ((closed > 0)) || fail "the program turned no connection away, holding $held of $total"
-    ((LIMIT - in_use >= RESERVE)) ||
-        fail "the program has $((LIMIT - in_use)) descriptors free with $held connections, fewer than its reserve of $RESERVE"
+    # The reserve is for the program's own needs: a drawing thread that
+    # starts after the last connection was taken takes its descriptor from
+    # the reserve, as it should, so the sockets are measured against the
+    # descriptors the program had of its own before the siege.
+    ((LIMIT - sockets - OWN_AT_START >= RESERVE)) ||
+        fail "the program left $((LIMIT - sockets - OWN_AT_START)) descriptors for its own needs with $held connections ($sockets sockets, $OWN_AT_START own descriptors before, $own now), fewer than its reserve of $RESERVE"
     # It turns connections away only when the next would break into the
     # reserve, not while it has room to spare.
     ((LIMIT - in_use < RESERVE_AT_MOST + 8)) ||

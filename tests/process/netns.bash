@@ -145,6 +145,13 @@ descriptors_in_use() {
     find "/proc/$(kestrova_pid)/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l
 }
 
+# The program's descriptors that are not sockets: its files, pipes and the
+# wake-ups of its threads.
+own_descriptors_in_use() {
+    find "/proc/$(kestrova_pid)/fd" -mindepth 1 -maxdepth 1 -printf '%l\n' 2>/dev/null |
+        grep -vc '^socket:' || true
+}
+
 # listening_in_as NAMESPACE PORT PID: true when the process PID listens on
 # the TCP port in the namespace.
 listening_in_as() {
