@@ -2,7 +2,7 @@
 # Builds Kestrova with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test, and the fuzzers beside them. Installs missing Debian packages first (as
 # root). What the reliability tests and the fuzzers tried and saw ends up in
-# build/reliability.md, the README's "Reliability" table.
+# build/reliability.md, the table of docs/reliability.md.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -72,7 +72,7 @@ print_summary() {
         echo "  fuzzers: FAILED, see build/fuzz.log"
     fi
     echo "  reliability table: build/reliability.md" \
-        "(scripts/reliability-table.sh build/reliability --readme puts it into README.md)"
+        "(scripts/reliability-table.sh build/reliability --docs puts it into docs/reliability.md)"
     if ((tests_status != 0)); then
         echo "  failed tests (their output is in build/ctest.log):"
         sed -n 's/^[[:space:]]*[0-9]* - \(.*\)$/    \1/p' "$CTEST_LOG"

@@ -72,11 +72,9 @@ now_ms() {
 check_machine() {
     local network n
     ((EUID == 0)) || fail "making network namespaces needs root"
-    for network in $(ip -4 -o addr show | awk '{ print $4 }'); do
-        if overlaps_test_subnet "$network"; then
-            fail "this machine's address $network overlaps ${SUBNET}0/24, which the benchmark uses"
-        fi
-    done
+    if network=$(machine_network_meeting_documentation_network); then
+        fail "this machine's address $network overlaps ${SUBNET}0/24, which the benchmark uses"
+    fi
     for n in $NS; do
         if ! [[ "$n" =~ ^[0-9]+$ ]] || ((n < 2 || n > 254)); then
             fail "N must be 2 to 254, not '$n'"

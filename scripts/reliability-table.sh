@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Turns the rows that the reliability tests and the fuzzers wrote during the
-# last ./test.sh into the README's "Reliability" table.
-#   scripts/reliability-table.sh <report-dir>           prints the table
-#   scripts/reliability-table.sh <report-dir> --readme  puts it into README.md
+# last ./test.sh into the table of docs/reliability.md.
+#   scripts/reliability-table.sh <report-dir>         prints the table
+#   scripts/reliability-table.sh <report-dir> --docs  puts it into docs/reliability.md
 set -euo pipefail
 REPO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BEGIN_MARK='<!-- reliability table: begin -->'
@@ -31,27 +31,27 @@ table() {
     for kind in "${KINDS[@]}"; do rows_of_kind "$report_dir" "$kind"; done
 }
 
-# Replaces what stands between the two marks in README.md.
-into_readme() {
-    local table_file=$1 readme="$REPO_DIR/README.md"
-    if ! grep -qF "$BEGIN_MARK" "$readme" || ! grep -qF "$END_MARK" "$readme"; then
-        echo "README.md lacks the reliability table marks" >&2
+# Replaces what stands between the two marks in docs/reliability.md.
+into_docs() {
+    local table_file=$1 page="$REPO_DIR/docs/reliability.md"
+    if ! grep -qF "$BEGIN_MARK" "$page" || ! grep -qF "$END_MARK" "$page"; then
+        echo "docs/reliability.md lacks the reliability table marks" >&2
         return 1
     fi
     awk -v begin="$BEGIN_MARK" -v end="$END_MARK" -v table="$table_file" '
         $0 == begin { print; while ((getline line < table) > 0) print line; skipping = 1; next }
         $0 == end { skipping = 0 }
-        !skipping { print }' "$readme" >"$readme.new"
-    mv "$readme.new" "$readme"
+        !skipping { print }' "$page" >"$page.new"
+    mv "$page.new" "$page"
 }
 
 main() {
-    local report_dir=${1:?usage: $0 <report-dir> [--readme]}
-    if [[ ${2:-} == --readme ]]; then
+    local report_dir=${1:?usage: $0 <report-dir> [--docs]}
+    if [[ ${2:-} == --docs ]]; then
         local table_file
         table_file=$(mktemp)
         table "$report_dir" >"$table_file" || { rm -f "$table_file"; return 1; }
-        into_readme "$table_file"
+        into_docs "$table_file"
         rm -f "$table_file"
     else
         table "$report_dir"

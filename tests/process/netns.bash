@@ -3,8 +3,10 @@
 # nothing reaches the machine's own network. Sourced after lib.bash. Every
 # namespace that a test adds to NAMESPACES goes at exit, also on failure.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/documentation-network.sh"
+
 SKIP=77
-SUBNET=198.51.100.
+SUBNET=$DOCUMENTATION_PREFIX
 NAMESPACES=()
 
 skip() {
@@ -34,32 +36,14 @@ add_namespace() {
     ip -n "$1" link set lo up
 }
 
-ipv4_to_number() {
-    local IFS=.
-    local -a parts
-    read -r -a parts <<<"$1"
-    echo $(((parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3]))
-}
-
-# True when the network of ADDRESS/LENGTH and 198.51.100.0/24 share an address,
-# that is when they agree on the shorter of their two prefixes.
-overlaps_test_subnet() {
-    local address=${1%/*} length=${1#*/}
-    local shorter=$((length < 24 ? length : 24))
-    local mask=$(((0xFFFFFFFF << (32 - shorter)) & 0xFFFFFFFF))
-    (($(($(ipv4_to_number "$address") & mask)) == $(($(ipv4_to_number "${SUBNET}0") & mask))))
-}
-
 # Skips the test where it cannot make namespaces, or where the machine's own
 # addresses meet the test's network.
 check_preconditions() {
     local network
     ((EUID == 0)) || skip "making network namespaces needs root"
-    for network in $(ip -4 -o addr show | awk '{ print $4 }'); do
-        if overlaps_test_subnet "$network"; then
-            skip "this machine's address $network overlaps ${SUBNET}0/24, which the test uses"
-        fi
-    done
+    if network=$(machine_network_meeting_documentation_network); then
+        skip "this machine's address $network overlaps ${SUBNET}0/24, which the test uses"
+    fi
 }
 
 # add_bridge NAMESPACE: a namespace holding the bridge br0, to which
