@@ -1,14 +1,18 @@
 #include <QApplication>
 #include <QThreadPool>
+#include <optional>
 
 #include "app/Kestrova.h"
+#include "app/RuntimeDirectoryLoan.h"
 #include "app/SessionBus.h"
 #include "ui/ContactWindow.h"
 
 int main(int argc, char** argv) {
     if (AnswerInformationRequest(argc, argv)) return 0;
     AvoidSessionBusAutolaunch();
+    std::optional<RuntimeDirectoryLoan> runtimeDirectory(std::in_place);
     QApplication application(argc, argv);
+    runtimeDirectory.reset();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
     // The toolkit draws with pooled threads. Each start of one needs a
