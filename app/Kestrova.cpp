@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QStringList>
 #include <cstdio>
 
@@ -12,19 +13,29 @@
 
 namespace {
 
+constexpr const char* kSettingsFile = "settings.Kestrova";
+
+// Started from the desktop menu, the user sees only the message box: it says
+// where the file was looked for and what to write in it.
+QString MissingSettingsText() {
+    return QStringLiteral(
+               "setting.Kestrova is missing\n"
+               "Kestrova reads its settings from this file:\n%1\n"
+               "Write four values in it, separated by spaces or line ends: the port, the first "
+               "and the last host number of the addresses to try, and the subnet prefix that "
+               "goes before those numbers. For example, for port 8765 and the addresses "
+               "192.168.1.1 to 192.168.1.254:\n"
+               "8765\n1 254\n192.168.1.")
+        .arg(QDir::current().absoluteFilePath(QString::fromLatin1(kSettingsFile)));
+}
+
 // A value that cannot be read ends the start-up: nothing undefined may reach
 // the listening socket or the scan.
 Settings ReadSettings() {
     Settings settings;
-    if (!settings.Load("settings.Kestrova")) FatalStartupFailure("setting.Kestrova is missing");
-    if (!settings.IsComplete()) {
-        FatalStartupFailure(
-            "settings.Kestrova is malformed: it needs the port, the first and the last host "
-            "number and the subnet prefix");
-    }
-    if (settings.IsSubnetTooLong()) {
-        FatalStartupFailure("settings.Kestrova: the subnet prefix is longer than 16 characters");
-    }
+    if (!settings.Load(kSettingsFile)) FatalStartupFailure(MissingSettingsText());
+    const std::string problem = settings.Problem();
+    if (!problem.empty()) FatalStartupFailure(QString::fromStdString(problem));
     return settings;
 }
 

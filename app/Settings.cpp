@@ -1,12 +1,27 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kValueNames[Settings::kValueCount] = {"port", "first host number",
+                                                            "last host number", "subnet prefix"};
+
+struct Bounds {
+    long long min;
+    long long max;
+};
+constexpr std::array<Bounds, 3> kNumberBounds = {{
+    {Settings::kMinPort, Settings::kMaxPort},
+    {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
+    {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
+}};
 
 bool IsWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -16,66 +31,75 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Walks the file's bytes; each read first skips whitespace and leaves the
-// position after what it consumed.
+// Walks the file's bytes. A value is the run of characters up to the next
+// whitespace, NUL byte or the end; each read first skips whitespace.
 class Cursor {
   public:
     explicit Cursor(std::string_view bytes) : m_bytes(bytes) {}
 
-    std::optional<int> ReadNumber() {
-        SkipWhitespace();
-        bool negative = false;
-        if (!AtEnd() && (Peek() == '+' || Peek() == '-')) negative = (Take() == '-');
-        if (AtEnd() || !IsDigit(Peek())) return std::nullopt;
-        // Every digit is taken; past the range the magnitude stops growing.
-        long long magnitude = 0;
-        while (!AtEnd() && IsDigit(Peek())) {
-            magnitude = std::min(magnitude * 10 + (Take() - '0'), kMaxMagnitude + 1);
-        }
-        const long long value = negative ? -magnitude : magnitude;
-        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-            return std::nullopt;
-        }
-        return static_cast<int>(value);
-    }
-
-    std::optional<std::string> ReadToken() {
-        SkipWhitespace();
+    std::string_view ReadToken() {
+        while (m_pos < m_bytes.size() && IsWhitespace(m_bytes[m_pos])) ++m_pos;
         const size_t start = m_pos;
-        while (!AtEnd() && !IsWhitespace(Peek()) && Peek() != '\0') ++m_pos;
-        if (m_pos == start) return std::nullopt;
-        return std::string(m_bytes.substr(start, m_pos - start));
+        while (m_pos < m_bytes.size() && !IsWhitespace(m_bytes[m_pos]) && m_bytes[m_pos] != '\0') {
+            ++m_pos;
+        }
+        return m_bytes.substr(start, m_pos - start);
     }
 
   private:
-    static constexpr long long kMaxMagnitude = 2147483648LL;
-
-    bool AtEnd() const { return m_pos >= m_bytes.size(); }
-    char Peek() const { return m_bytes[m_pos]; }
-    char Take() { return m_bytes[m_pos++]; }
-    void SkipWhitespace() {
-        while (!AtEnd() && IsWhitespace(Peek())) ++m_pos;
-    }
-
     std::string_view m_bytes;
     size_t m_pos = 0;
 };
+
+// The value of a token that is an optional sign and decimal digits, leading
+// zeros allowed. Past the range of an int the magnitude stops growing.
+std::optional<long long> DecimalValue(std::string_view token) {
+    constexpr long long kSaturation = 2147483649LL;
+    const bool negative = !token.empty() && token.front() == '-';
+    if (!token.empty() && (negative || token.front() == '+')) token.remove_prefix(1);
+    if (token.empty() || !std::all_of(token.begin(), token.end(), IsDigit)) return std::nullopt;
+    long long magnitude = 0;
+    for (const char digit : token)
+        magnitude = std::min(magnitude * 10 + (digit - '0'), kSaturation);
+    return negative ? -magnitude : magnitude;
+}
+
+// The start of a value, cut at a character's boundary when it is long.
+std::string Shown(std::string_view value) {
+    if (value.size() <= Settings::kMaxShownLength) return std::string(value);
+    size_t end = Settings::kMaxShownLength;
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    return std::string(value.substr(0, end)) + "...";
+}
+
+std::string WhyUnreadable(int index, std::string_view value) {
+    const std::optional<long long> number = DecimalValue(value);
+    if (!number) return "which is not a number";
+    if (index == 0) return "which is not between 1 and 65535";
+    return *number < 0 ? "which is too small" : "which is too large";
+}
 
 }  // namespace
 
 Settings Settings::Parse(std::string_view bytes) {
     Settings settings;
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     Cursor cursor(bytes);
-    for (int* number : {&settings.port, &settings.firstHost, &settings.lastHost}) {
-        const std::optional<int> value = cursor.ReadNumber();
-        if (!value) return settings;
-        *number = *value;
+    int* const numbers[] = {&settings.port, &settings.firstHost, &settings.lastHost};
+    for (size_t i = 0; i < kNumberBounds.size(); ++i) {
+        const std::string_view token = cursor.ReadToken();
+        const std::optional<long long> value = DecimalValue(token);
+        if (!value || *value < kNumberBounds[i].min || *value > kNumberBounds[i].max) {
+            settings.unreadable = token;
+            return settings;
+        }
+        *numbers[i] = static_cast<int>(*value);
         ++settings.valuesRead;
     }
-    if (const std::optional<std::string> subnet = cursor.ReadToken()) {
-        settings.subnet = *subnet;
-        ++settings.valuesRead;
-    }
+    const std::string_view subnet = cursor.ReadToken();
+    if (subnet.empty()) return settings;
+    settings.subnet = subnet;
+    ++settings.valuesRead;
     return settings;
 }
 
@@ -85,4 +109,19 @@ bool Settings::Load(const char* fileName) {
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     *this = Parse(bytes);
     return true;
+}
+
+std::string Settings::Problem() const {
+    if (!IsComplete() && unreadable.empty()) {
+        return "settings.Kestrova is malformed: it needs the port, the first and the last host "
+               "number and the subnet prefix";
+    }
+    if (!IsComplete()) {
+        return std::string("settings.Kestrova: the ") + kValueNames[valuesRead] + " is \"" +
+               Shown(unreadable) + "\", " + WhyUnreadable(valuesRead, unreadable);
+    }
+    if (IsSubnetTooLong()) {
+        return "settings.Kestrova: the subnet prefix is longer than 16 characters";
+    }
+    return {};
 }

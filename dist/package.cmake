@@ -1,7 +1,8 @@
 # A Debian package of the install tree (scripts/package.sh makes it). Its
 # dependencies are those dpkg-shlibdeps finds for the program, the sound theme
 # whose bell plays for a missing sound, and iproute2, with which the launcher
-# finds the machine's own network.
+# finds the machine's own network. It recommends a colour emoji font, without
+# which the emoji that peers send show as empty boxes.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrova)
 set(CPACK_PACKAGE_VENDOR "The Kestrova developers")
@@ -22,5 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/kestrova/kestrova)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "sound-theme-freedesktop, iproute2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -12,11 +12,13 @@ KESTROVA_BUILD_PACKAGES=(
 # tools that drive it, clang's sanitizer runtime for the fuzzers, Google
 # Benchmark, a font for offscreen text, the tools the process tests use
 # to hold a port and watch processes, and the validators of the install tree
-# (desktop entry, AppStream metadata, manual page).
+# (desktop entry, AppStream metadata, manual page), and the session and
+# accessibility buses through which a test reads a message box's text.
 KESTROVA_TEST_PACKAGES=(
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
     desktop-file-utils appstream man-db groff-base
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 
 # Prints the packages of the arguments that are not installed, one per line.

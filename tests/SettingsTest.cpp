@@ -48,19 +48,31 @@ const SettingsCase kSettingsCases[] = {
      "192.168.1."},
     {"CrLfLineEnds", "8765\r\n1\r\n254\r\n10.0.0.\r\n", 4, 8765, 1, 254, "10.0.0."},
     {"PlusSignAndLeadingZeros", "+8765 0100 -007 p", 4, 8765, 100, -7, "p"},
-    {"HexIsNotAPrefix", "0x10 1 2 p", 1, 0, 0, 0, ""},
-    {"LettersAfterDigits", "8765abc 1 2 p", 1, 8765, 0, 0, ""},
+    {"HexIsNotANumber", "0x10 1 2 p", 0, 0, 0, 0, ""},
+    {"LettersAfterDigits", "8765abc 1 2 p", 0, 0, 0, 0, ""},
+    {"LettersAfterLastHost", "8765 1 254abc p", 2, 8765, 1, 0, ""},
     {"SignAlone", "+ 1 2 p", 0, 0, 0, 0, ""},
     {"AboveInt32", "2147483648 1 2 p", 0, 0, 0, 0, ""},
     {"FarAboveInt32", "99999999999999999999999 1 2 p", 0, 0, 0, 0, ""},
-    {"Int32Bounds", "-2147483648 2147483647 0 p", 4, -2147483647 - 1, 2147483647, 0, "p"},
+    {"Int32BoundsOfHostNumbers", "1 -2147483648 2147483647 p", 4, 1, -2147483647 - 1, 2147483647,
+     "p"},
     {"BelowInt32", "1 -2147483649 0 p", 1, 1, 0, 0, ""},
+    {"PortZero", "0 1 2 p", 0, 0, 0, 0, ""},
+    {"PortOne", "1 1 2 p", 4, 1, 1, 2, "p"},
+    {"PortHighest", "65535 1 2 p", 4, 65535, 1, 2, "p"},
+    {"PortAboveHighest", "65536 1 2 p", 0, 0, 0, 0, ""},
+    {"PortFarAboveHighest", "99999 1 2 p", 0, 0, 0, 0, ""},
+    {"PortNegative", "-1 1 2 p", 0, 0, 0, 0, ""},
     {"OnlyThreeNumbers", "8765 1 254\n", 3, 8765, 1, 254, ""},
     {"Empty", "", 0, 0, 0, 0, ""},
-    {"ByteOrderMark",
+    {"ByteOrderMarkSkipped",
      "\xEF\xBB\xBF"
      "8765 1 254 p",
-     0, 0, 0, 0, ""},
+     4, 8765, 1, 254, "p"},
+    {"ByteOrderMarkOnlyAtTheStart",
+     "8765 \xEF\xBB\xBF"
+     "1 254 p",
+     1, 8765, 0, 0, ""},
     {"LeadingLetter", "port 8765 1 254 p", 0, 0, 0, 0, ""},
     {"TextAfterPrefixIgnored", "8765 1 254 192.168.1. trailing\nmore lines\n", 4, 8765, 1, 254,
      "192.168.1."},
@@ -71,6 +83,66 @@ const SettingsCase kSettingsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Grammar, SettingsParseTest, testing::ValuesIn(kSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ProblemCase {
+    const char* name;
+    std::string bytes;
+    std::string problem;
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsProblemTest : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(SettingsProblemTest, NamesTheValueAndWhatStandsThere) {
+    EXPECT_EQ(Settings::Parse(GetParam().bytes).Problem(), GetParam().problem);
+}
+
+const std::string kMalformed =
+    "settings.Kestrova is malformed: it needs the port, the first and the last host number and "
+    "the subnet prefix";
+const std::string kNotAPort = ", which is not between 1 and 65535";
+
+const ProblemCase kProblemCases[] = {
+    {"Complete", "8765 1 254 192.168.1.", ""},
+    {"PortOneAndHighest", "1 1 2 p", ""},
+    {"PortZero", "0 1 254 p", "settings.Kestrova: the port is \"0\"" + kNotAPort},
+    {"PortAboveHighest", "65536 1 254 p", "settings.Kestrova: the port is \"65536\"" + kNotAPort},
+    {"PortFarAboveHighest", "99999 1 254 p",
+     "settings.Kestrova: the port is \"99999\"" + kNotAPort},
+    {"PortBeyondInt32", "99999999999 1 254 p",
+     "settings.Kestrova: the port is \"99999999999\"" + kNotAPort},
+    {"PortNegative", "-1 1 254 p", "settings.Kestrova: the port is \"-1\"" + kNotAPort},
+    {"PortLetters", "abc 1 254 p", "settings.Kestrova: the port is \"abc\", which is not a number"},
+    {"PortRunIntoLetters", "8765abc 1 254 p",
+     "settings.Kestrova: the port is \"8765abc\", which is not a number"},
+    {"FirstHostLetter", "8765 x 254 p",
+     "settings.Kestrova: the first host number is \"x\", which is not a number"},
+    {"LastHostTooLarge", "8765 1 2147483648 p",
+     "settings.Kestrova: the last host number is \"2147483648\", which is too large"},
+    {"LastHostTooSmall", "8765 1 -2147483649 p",
+     "settings.Kestrova: the last host number is \"-2147483649\", which is too small"},
+    {"LongValueCut", "8765 " + std::string(100, 'y') + " 254 p",
+     "settings.Kestrova: the first host number is \"" + std::string(40, 'y') +
+         "...\", which is not a number"},
+    {"LongValueCutAtACharacter", "8765 " + std::string(39, 'y') + "\xC3\xA9" + " 254 p",
+     "settings.Kestrova: the first host number is \"" + std::string(39, 'y') +
+         "...\", which is not a number"},
+    {"ByteOrderMarkThenLetters",
+     "\xEF\xBB\xBF"
+     "port 8765 1 254 p",
+     "settings.Kestrova: the port is \"port\", which is not a number"},
+    {"Empty", "", kMalformed},
+    {"OnlyThreeNumbers", "8765 1 254\n", kMalformed},
+    {"NulWherePrefixBegins", std::string("8765 1 254 \0abc", 15), kMalformed},
+    {"PrefixOfSeventeen", "8765 1 254 abcdefghijklmnopq",
+     "settings.Kestrova: the subnet prefix is longer than 16 characters"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, SettingsProblemTest, testing::ValuesIn(kProblemCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsTest, PrefixLongerThanSixteenIsKeptWholeAndFlagged) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <vector>
@@ -41,13 +42,28 @@ TEST(TrayTest, TraySeamOverridesTheDesktop) {
     EXPECT_EQ(Tray::IsTrayAvailable(), QSystemTrayIcon::isSystemTrayAvailable());
 }
 
-TEST(TrayTest, ProgramIconHasItsThreeSizes) {
+// The window manager gets every offered size drawn at the screen's scale;
+// at no scale may two of them come out alike. At its own sizes the icon is
+// its PNG as it is.
+TEST(TrayTest, ProgramIconGivesEachSizeOnceAtEveryScale) {
     const QIcon icon = ProgramIcon();
-    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
-    for (const int size : {16, 32, 48}) {
-        const QPixmap pixmap = icon.pixmap(QSize(size, size));
-        EXPECT_FALSE(pixmap.isNull()) << size;
-        EXPECT_EQ(pixmap.size(), QSize(size, size)) << size;
+    const QList<QSize> offered = icon.availableSizes();
+    EXPECT_EQ(offered, (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0, 4.0}) {
+        for (const QSize& size : offered) {
+            const QPixmap pixmap = icon.pixmap(size, scale);
+            EXPECT_EQ(pixmap.size(), size * scale) << size.width() << " at scale " << scale;
+        }
+    }
+    for (const int size : {16, 32, 48, 64}) {
+        const QImage png = QImage(QStringLiteral(":/icons/kestrova-%1.png").arg(size))
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(png.isNull()) << size;
+        EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0)
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  png)
+            << size;
     }
 }
 

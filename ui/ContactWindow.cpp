@@ -9,6 +9,7 @@
 
 #include "chat/ChatWindow.h"
 #include "net/OwnAddress.h"
+#include "ui/ProgramIconEngine.h"
 #include "ui/Sounds.h"
 #include "ui/Warning.h"
 
@@ -21,11 +22,7 @@ constexpr int kLines = 31;
 }  // namespace
 
 QIcon ProgramIcon() {
-    QIcon icon;
-    for (const int size : {16, 32, 48}) {
-        icon.addFile(QStringLiteral(":/icons/kestrova-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }
 
 ContactWindow::ContactWindow(const std::string& localAddress)

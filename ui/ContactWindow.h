@@ -19,7 +19,7 @@
 
 class QListWidget;
 
-// The program's icon, in the sizes it comes in.
+// The program's icon: 16, 32 and 48 pixels at the screen's scale.
 QIcon ProgramIcon();
 
 // The contact window: the program's main window and the owner of all its

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a settings file and checks what the reader gives
 // back: the values it read are well formed, the ones it did not read keep
-// their defaults, and reading is repeatable.
+// their defaults, the message about them is short and given exactly when
+// the values cannot be used, and reading is repeatable.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,11 +38,21 @@ void CheckValuesWellFormed(const Settings& settings, std::string_view bytes) {
     Require(read >= 3 || settings.lastHost == defaults.lastHost, "unread last host set");
     Require(read == 4 || settings.subnet.empty(), "subnet set though not read");
     Require(settings.IsComplete() == (read == 4), "IsComplete disagrees with the count");
+    Require(
+        read < 1 || (settings.port >= Settings::kMinPort && settings.port <= Settings::kMaxPort),
+        "port out of range read");
     if (read < 4) return;
     const std::string& subnet = settings.subnet;
     Require(!subnet.empty(), "empty subnet counted as read");
     for (char c : subnet) Require(IsTokenByte(c), "subnet holds whitespace or NUL");
     Require(bytes.find(subnet) != std::string_view::npos, "subnet is not taken from the file");
+}
+
+void CheckProblem(const Settings& settings) {
+    const std::string problem = settings.Problem();
+    Require(problem.empty() == (settings.IsComplete() && !settings.IsSubnetTooLong()),
+            "a problem told for usable values, or none for unusable ones");
+    Require(problem.size() <= 200, "the message is not short");
 }
 
 // Writing the values that were read as plain decimal text and reading that
@@ -68,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Settings settings = Settings::Parse(bytes);
     Require(SameSettings(Settings::Parse(bytes), settings), "reading twice differs");
     CheckValuesWellFormed(settings, bytes);
+    CheckProblem(settings);
     CheckRewrite(settings);
     CheckTrailingTextIgnored(settings, bytes);
     return 0;

@@ -5,13 +5,15 @@
 # machine's own network, which here is 198.51.100.0/24 on a veth pair whose
 # two ends are both in the namespace: nothing leaves it.
 # - Without a network address no settings file is written, and Kestrova says
-#   that it is missing, as it does when started by hand: exit status 3.
+#   in its box that it is missing, where it looked for it and what to write
+#   in it: exit status 3.
 # - The first start makes ~/.config/kestrova with a settings file for the
 #   machine's /24; the contact window appears and Kestrova listens on 8765.
 # - A second start leaves that file as it is.
 # - Under XDG_CONFIG_HOME, a settings file written by hand is used as written.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/netns.bash"
+source "$(dirname "$0")/accessibility.bash"
 
 APP_ID=io.github.kestrova.Kestrova
 NAMESPACE="kestrova$$-menu"
@@ -68,9 +70,15 @@ file_identity() {
 }
 
 check_missing_settings_without_address() {
-    local home="$SCRATCH/no-address"
+    local home="$SCRATCH/no-address" shown
     start_from_menu "$home"
     wait_until 60 has_message_box || fail "no message box appeared: $(cat "$home/stderr")"
+    shown=$(wait_for 30 message_box_text) || fail "the box has no text a screen reader reads"
+    [[ "$shown" == "setting.Kestrova is missing"$'\n'* ]] || fail "the box does not begin with the old text: $shown"
+    grep -Fxq "$home/.config/kestrova/settings.Kestrova" <<<"$shown" || fail "the box names no full path: $shown"
+    [[ "$shown" == *"the port, the first and the last host number"*"subnet prefix"* ]] ||
+        fail "the box does not say what to write: $shown"
+    [[ "$shown" == *$'\n8765\n1 254\n192.168.1.' ]] || fail "the box shows no example: $shown"
     wait_until 20 box_confirmed || fail "the message box did not take OK"
     wait_for_exit "$KESTROVA_PID"
     ((EXIT_STATUS == 3)) || fail "exit status $EXIT_STATUS, expected 3"
@@ -79,7 +87,7 @@ check_missing_settings_without_address() {
     grep -q "no IPv4 network address" "$home/stderr" || fail "the launcher did not say why: $(cat "$home/stderr")"
     grep -Fxq "setting.Kestrova is missing" "$home/stderr" ||
         fail "Kestrova did not say that the file is missing: $(cat "$home/stderr")"
-    echo "ok: without an address, no settings file; Kestrova says it is missing and ends with 3"
+    echo "ok: without an address, no settings file; Kestrova's box says where it looked and what to write, and it ends with 3"
 }
 
 add_address() {
@@ -132,6 +140,7 @@ add_namespace "$NAMESPACE"
 start_display
 wait_until 60 display_reachable_in_namespace ||
     fail "the display $DISPLAY cannot be reached from the namespace: $(ls -l /tmp/.X11-unix)"
+start_accessibility_bus
 check_missing_settings_without_address
 add_address
 check_first_and_second_start
