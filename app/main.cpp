@@ -3,6 +3,7 @@
 
 #include "app/Kestrova.h"
 #include "app/SessionBus.h"
+#include "chat/NormalWindowAccessibility.h"
 #include "ui/ContactWindow.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
+    ShowDialogWindowsAsFrames();
     // The toolkit draws with pooled threads. Each start of one needs a
     // descriptor for its event loop's wake-up, and one that finds none ends
     // the process; so once started they stay, instead of ending after 30
