@@ -143,10 +143,12 @@ def check(address, message):
 
 
 def focused():
-    """The last focused object in the tree's order: where a list has the
-    keyboard, its current item is focused too and comes after it."""
+    """The last focused object in the tree's order that can take the keyboard:
+    where a list has it, its current item is focused too and comes after it;
+    a text's viewport says it is focused with its text, and cannot take it."""
     objects = [accessible for accessible, _ in descendants(application())
-               if has_state(accessible, pyatspi.STATE_FOCUSED)]
+               if has_state(accessible, pyatspi.STATE_FOCUSED) and
+               has_state(accessible, pyatspi.STATE_FOCUSABLE)]
     if objects:
         print(f"{objects[-1].getRoleName()}: {objects[-1].name}")
     return bool(objects)
