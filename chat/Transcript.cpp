@@ -55,9 +55,11 @@ void Transcript::AddNotice(const QString& text) {
 }
 
 // The caret is where reading with the keyboard starts: the newest entry,
-// unless the user is reading with it or has selected text.
+// unless the user is reading with it or has selected text. Text added at the
+// end carries a caret that is there along, so it seldom has to move.
 void Transcript::ScrollToEnd() {
-    if (!hasFocus() && !textCursor().hasSelection()) moveCursor(QTextCursor::End);
+    const QTextCursor caret = textCursor();
+    if (!hasFocus() && !caret.atEnd() && !caret.hasSelection()) moveCursor(QTextCursor::End);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

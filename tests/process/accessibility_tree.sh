@@ -24,13 +24,6 @@ expect_tree() {
     echo "ok: the names and roles are right $3"
 }
 
-# True once the window is active, asked for again at each look: restored, the
-# contact window shows its chat windows again, which may take the keyboard.
-activated() {
-    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-    is_active "$1"
-}
-
 # end_with_escape WINDOW WHEN: Escape in the contact window ends the program, which has
 # written nothing on standard error.
 end_with_escape() {

@@ -39,12 +39,6 @@ received_is() {
     [[ "$(peer_received peer)" == "$1" ]]
 }
 
-# activated WINDOW: true once the window is active, asked for at each look.
-activated() {
-    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-    is_active "$1"
-}
-
 start_display
 start_window_manager
 start_session_bus
