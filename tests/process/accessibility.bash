@@ -1,8 +1,10 @@
 # Helpers of the process tests that read the program as a screen reader does,
 # through the accessibility bus (AT-SPI). Sourced after lib.bash.
 
-# start_session_bus: a private session bus, never the developer's.
+# start_session_bus: a private session bus, never the developer's, whose
+# accessibility bus, named in the environment, is forgotten too.
 start_session_bus() {
+    unset AT_SPI_BUS_ADDRESS
     dbus-daemon --session --nofork --print-address=3 3>"$SCRATCH/session-bus" \
         2>"$SCRATCH/session-bus.log" &
     BACKGROUND_PIDS+=($!)
