@@ -5,6 +5,7 @@
 #include "app/Kestrova.h"
 #include "app/RuntimeDirectoryLoan.h"
 #include "app/SessionBus.h"
+#include "chat/NormalWindowAccessibility.h"
 #include "ui/ContactWindow.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
     // Ties the windows to the menu entry: on Wayland it is their app id.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestrova.Kestrova"));
+    ShowDialogWindowsAsFrames();
     // The toolkit draws with pooled threads. Each start of one needs a
     // descriptor for its event loop's wake-up, and one that finds none ends
     // the process; so once started they stay, instead of ending after 30

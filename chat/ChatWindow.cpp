@@ -29,6 +29,22 @@ void ShowWithoutActivating(QWidget* window) {
     if (handle != nullptr) handle->setProperty("_q_showWithoutActivating", {});
 }
 
+// The window is named as well as titled: the toolkit would name a minimised
+// window by its icon text, which is empty.
+void NameForScreenReaders(ChatWindow& window, const QString& peerAddress) {
+    window.setAccessibleName(peerAddress);
+    window.setAccessibleDescription(ChatWindow::tr("Chat with %1").arg(peerAddress));
+    window.TranscriptView().setAccessibleName(
+        ChatWindow::tr("Conversation with %1").arg(peerAddress));
+    window.TranscriptView().setAccessibleDescription(
+        ChatWindow::tr("The messages sent and received, the newest last"));
+    window.MessageBox().setAccessibleName(ChatWindow::tr("Message"));
+    window.MessageBox().setAccessibleDescription(
+        ChatWindow::tr("Enter sends the message to %1").arg(peerAddress));
+    window.SendButton().setAccessibleDescription(
+        ChatWindow::tr("Sends the message to %1").arg(peerAddress));
+}
+
 }  // namespace
 
 ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
@@ -39,6 +55,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
       m_placeOver(placeOver),
       m_placement(new WindowPlacement(*this)) {
     setWindowTitle(peerAddress);
+    NameForScreenReaders(*this, peerAddress);
     m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
     m_send->setDefault(true);
     // The box never gets narrower than Send, so that what is typed stays readable.

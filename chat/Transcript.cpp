@@ -31,6 +31,9 @@ void AddParagraph(QTextDocument* document, const QString& text, const QTextCharF
 
 Transcript::Transcript(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
+    // A caret that the keyboard moves, so that the conversation can be read
+    // line by line, and a screen reader follows it.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setUndoRedoEnabled(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -51,7 +54,12 @@ void Transcript::AddNotice(const QString& text) {
     AddParagraph(document(), text, Format(QColor(128, 128, 128), false));
 }
 
+// The caret is where reading with the keyboard starts: the newest entry,
+// unless the user is reading with it or has selected text. Text added at the
+// end carries a caret that is there along, so it seldom has to move.
 void Transcript::ScrollToEnd() {
+    const QTextCursor caret = textCursor();
+    if (!hasFocus() && !caret.atEnd() && !caret.hasSelection()) moveCursor(QTextCursor::End);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

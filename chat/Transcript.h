@@ -23,7 +23,8 @@ class Transcript : public QTextEdit {
     // Adds an entry at the end; the view stays where it is until ScrollToEnd.
     void AddEntry(const QString& sender, Side side, std::string_view text);
     void AddNotice(const QString& text);
-    // Puts the end in view, whatever the user had scrolled to.
+    // Puts the end in view, whatever the user had scrolled to, and the caret
+    // there while the transcript does not have the keyboard.
     void ScrollToEnd();
     // Takes out the first paragraphs after the empty first line, which then
     // says `firstLine`.

@@ -11,14 +11,15 @@ KESTROVA_BUILD_PACKAGES=(
 # What the tests add: GoogleTest, a virtual X display with a tray host and the
 # tools that drive it, clang's sanitizer runtime for the fuzzers, Google
 # Benchmark, a font for offscreen text, the tools the process tests use
-# to hold a port and watch processes, and the validators of the install tree
-# (desktop entry, AppStream metadata, manual page), and the session and
-# accessibility buses through which a test reads a message box's text.
+# to hold a port and watch processes, the validators of the install tree
+# (desktop entry, AppStream metadata, manual page), and a session bus with
+# the accessibility bus and its Python client, to read the program as a
+# screen reader does.
 KESTROVA_TEST_PACKAGES=(
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
     desktop-file-utils appstream man-db groff-base
-    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 # Prints the packages of the arguments that are not installed, one per line.

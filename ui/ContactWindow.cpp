@@ -19,6 +19,16 @@ namespace {
 constexpr int kColumns = 50;
 constexpr int kLines = 31;
 
+// The window is named as well as titled: the toolkit would name a minimised
+// window by its icon text, which is empty.
+void NameForScreenReaders(QWidget& window, QListWidget& list) {
+    window.setAccessibleName(window.windowTitle());
+    window.setAccessibleDescription(ContactWindow::tr("Chat with the computers of this network"));
+    list.setAccessibleName(ContactWindow::tr("Online contacts"));
+    list.setAccessibleDescription(
+        ContactWindow::tr("A double-click on a contact, or Enter, opens a chat with it"));
+}
+
 }  // namespace
 
 QIcon ProgramIcon() {
@@ -43,6 +53,7 @@ ContactWindow::ContactWindow(const std::string& localAddress)
       m_listener(m_contacts),
       m_tray(QApplication::windowIcon()) {
     setWindowTitle(QStringLiteral("Kestrova"));
+    NameForScreenReaders(*this, *m_list);
     // Every row is one line of text: the view takes the first one's height
     // for all, instead of measuring each row again whenever one is added.
     m_list->setUniformItemSizes(true);

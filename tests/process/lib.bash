@@ -420,6 +420,15 @@ is_active() {
     [[ "$(active_window)" == "$1" ]]
 }
 
+# True once the window $1 is the active one, asking the window manager for
+# it again on each look (meant for wait_until): a window shown meanwhile may
+# have taken the keyboard.
+activated() {
+    is_active "$1" && return 0
+    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    is_active "$1"
+}
+
 # Prints the window's _NET_WM_STATE atoms.
 net_wm_state() {
     xprop -id "$1" _NET_WM_STATE 2>/dev/null

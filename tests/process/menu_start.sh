@@ -140,6 +140,7 @@ add_namespace "$NAMESPACE"
 start_display
 wait_until 60 display_reachable_in_namespace ||
     fail "the display $DISPLAY cannot be reached from the namespace: $(ls -l /tmp/.X11-unix)"
+start_session_bus
 start_accessibility_bus
 check_missing_settings_without_address
 add_address

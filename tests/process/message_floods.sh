@@ -144,14 +144,6 @@ flood_all_read() {
     flood_ended && (($(flood_queued) == 0))
 }
 
-# True once window $1 is the active one, asking the window manager for it
-# again on each look.
-activated() {
-    is_active "$1" && return 0
-    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-    is_active "$1"
-}
-
 # The honest peer's window closes on Escape while the flood goes on, and its
 # next message opens one again.
 check_answers() {

@@ -72,6 +72,7 @@ run_case() {
 
 start_display
 start_tray
+start_session_bus
 start_accessibility_bus
 for entry in "${CASES[@]}"; do
     IFS='|' read -r name settings message <<<"$entry"
