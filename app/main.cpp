@@ -2,12 +2,14 @@
 #include <QThreadPool>
 
 #include "app/Kestrova.h"
+#include "app/PlatformChoice.h"
 #include "app/SessionBus.h"
 #include "ui/ContactWindow.h"
 
 int main(int argc, char** argv) {
     if (AnswerInformationRequest(argc, argv)) return 0;
     AvoidSessionBusAutolaunch();
+    PreferXWayland(argc, argv);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
