@@ -1,7 +1,11 @@
 # A Debian package of the install tree (scripts/package.sh makes it). Its
 # dependencies are those dpkg-shlibdeps finds for the program, the sound theme
 # whose bell plays for a missing sound, and iproute2, with which the launcher
-# finds the machine's own network.
+# finds the machine's own network. It recommends the toolkit's Wayland
+# platform, with which it runs on a Wayland desktop that has no XWayland (or
+# when the user asks for Wayland): recommended, so that apt brings it by
+# default, and not a dependency, since on X11 and through XWayland it is
+# never loaded.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrova)
 set(CPACK_PACKAGE_VENDOR "The Kestrova developers")
@@ -22,5 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/kestrova/kestrova)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "sound-theme-freedesktop, iproute2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
