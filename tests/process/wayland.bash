@@ -188,8 +188,7 @@ start_kestrova_named() {
     else
         unset QT_QPA_PLATFORM
     fi
-    LSAN_OPTIONS="suppressions=$WAYLAND_HELPERS/wayland-leaks.supp:fast_unwind_on_malloc=0:print_suppressions=0" \
-        start_kestrova "$dir"
+    start_kestrova "$dir"
     wait_until 60 listening_on "$port" || fail "the program does not listen: $(cat "$dir/stderr")"
     LISTENING_SINCE=$(date +%s)
 }
