@@ -155,8 +155,37 @@ start_kwin() {
         "$COMPOSITOR_DIR" "$X_DISPLAY_REPORT" >"$SCRATCH/kwin/report-display"
     chmod +x "$SCRATCH/kwin/report-display"
     XDG_RUNTIME_DIR=$COMPOSITOR_DIR DBUS_SESSION_BUS_ADDRESS=$COMPOSITOR_BUS \
-        "$SCRATCH/kwin/kwin_wayland" --virtual --xwayland --socket wayland-kestrova --width 1280 --height 800 \
+        QT_LOGGING_RULES="kwin_scripting.debug=true" "$SCRATCH/kwin/kwin_wayland" --virtual --xwayland --socket wayland-kestrova --width 1280 --height 800 \
         --no-lockscreen --no-global-shortcuts "$SCRATCH/kwin/report-display" >"$COMPOSITOR_LOG" 2>&1 &
+}
+
+# kwin_windows: "TITLE|ACTIVE|MINIMISED" of every window KWin manages, as
+# a script run in KWin tells them (its output goes to KWin's log).
+kwin_windows() {
+    KWIN_LISTS=$((${KWIN_LISTS:-0} + 1))
+    local marker="kestrova-list-$KWIN_LISTS" script="$SCRATCH/kwin/list-$KWIN_LISTS.js"
+    cat >"$script" <<EOF
+var windows = workspace.clientList();
+for (var i = 0; i < windows.length; i++)
+    print("$marker|" + windows[i].caption + "|" + windows[i].active + "|" + windows[i].minimized);
+print("$marker-end");
+EOF
+    kwin_call loadScript string:"$script" string:"$marker"
+    kwin_call start
+    wait_until 10 grep -aq "$marker-end" "$COMPOSITOR_LOG" || fail "KWin ran no script"
+    grep -a "js: $marker|" "$COMPOSITOR_LOG" | sed "s/^js: $marker|//"
+}
+
+kwin_call() {
+    local method=$1
+    shift
+    DBUS_SESSION_BUS_ADDRESS=$COMPOSITOR_BUS dbus-send --session --print-reply --dest=org.kde.KWin \
+        /Scripting "org.kde.kwin.Scripting.$method" "$@" >/dev/null
+}
+
+# kwin_has_window LINE: true when KWin lists a window as LINE says.
+kwin_has_window() {
+    kwin_windows | grep -qxF "$1"
 }
 
 # The platform plugin the program's process has loaded: xcb or wayland.
