@@ -12,6 +12,7 @@
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/wayland.bash"
 
+command -v wtype >/dev/null || skip "wtype is not installed"
 start_compositor sway
 hold_virtual_keyboard
 
