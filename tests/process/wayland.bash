@@ -428,6 +428,7 @@ native_checks() {
     wait_until 20 accepted "$port" 127.0.0.2 || fail "the program did not take the peer"
     peer_send native_peer "hello on Wayland"
     wait_until 20 message_taken "$port" 127.0.0.2 || fail "the program did not read the message"
+    wait_until 20 second_passed || fail "the program's first second does not end"
     process_gone "$KESTROVA_PID" && fail "the program ended: $(cat "$dir/stderr")"
     stderr_is_empty
     echo "ok: natively"
