@@ -1,6 +1,6 @@
 """Reads sway's window tree (swaymsg -t get_tree) from standard input and
-prints, for every window titled like the argument, one line:
-"ID FOCUSED X Y WIDTH HEIGHT" (FOCUSED 1 or 0). Exits 1 when there is none."""
+prints, for every window titled like the argument, one line: "ID FOCUSED"
+(FOCUSED 1 or 0). Exits 1 when there is none."""
 import json
 import sys
 
@@ -15,7 +15,6 @@ def windows(node):
 found = False
 for window in windows(json.load(sys.stdin)):
     if window["name"] == sys.argv[1]:
-        rect = window["rect"]
-        print(window["id"], int(window["focused"]), rect["x"], rect["y"], rect["width"], rect["height"])
+        print(window["id"], int(window["focused"]))
         found = True
 sys.exit(0 if found else 1)

@@ -128,7 +128,9 @@ focus_follows_mouse no
 exec sh -c 'xhost +si:localuser:$(id -un) >/dev/null && echo "\$DISPLAY" >$X_DISPLAY_REPORT'
 EOF
     chmod 0644 "$SCRATCH/sway.config"
-    unprivileged env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$COMPOSITOR_DIR" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$SCRATCH/sway.config" >"$COMPOSITOR_LOG" 2>&1 &
+    unprivileged env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$COMPOSITOR_DIR" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$SCRATCH/sway.config" >"$COMPOSITOR_LOG" 2>&1 &
 }
 
 start_mutter() {
@@ -155,8 +157,8 @@ start_kwin() {
         "$COMPOSITOR_DIR" "$X_DISPLAY_REPORT" >"$SCRATCH/kwin/report-display"
     chmod +x "$SCRATCH/kwin/report-display"
     XDG_RUNTIME_DIR=$COMPOSITOR_DIR DBUS_SESSION_BUS_ADDRESS=$COMPOSITOR_BUS \
-        QT_LOGGING_RULES="kwin_scripting.debug=true" "$SCRATCH/kwin/kwin_wayland" --virtual --xwayland --socket wayland-kestrova --width 1280 --height 800 \
-        --no-lockscreen --no-global-shortcuts "$SCRATCH/kwin/report-display" >"$COMPOSITOR_LOG" 2>&1 &
+        QT_LOGGING_RULES="kwin_scripting.debug=true" "$SCRATCH/kwin/kwin_wayland" \
+        --virtual --xwayland --socket wayland-kestrova --width 1280 --height 800 --no-lockscreen --no-global-shortcuts "$SCRATCH/kwin/report-display" >"$COMPOSITOR_LOG" 2>&1 &
 }
 
 # kwin_windows: "TITLE|ACTIVE|MINIMISED" of every window KWin manages, as
@@ -239,8 +241,8 @@ end_kestrova() {
     stderr_is_empty
 }
 
-# sway_window TITLE: "ID FOCUSED X Y WIDTH HEIGHT" of sway's window titled
-# exactly TITLE, native or XWayland's.
+# sway_window TITLE: "ID FOCUSED" of sway's window titled exactly TITLE,
+# native or XWayland's.
 sway_window() {
     swaymsg -s "$(sway_socket)" -t get_tree | python3 "$WAYLAND_HELPERS/sway_tree.py" "$1"
 }
@@ -251,15 +253,15 @@ sway_socket() {
 
 # True when sway's window titled $1 has the keyboard.
 sway_focused() {
-    local id focused rest
-    read -r id focused rest < <(sway_window "$1") && ((focused == 1))
+    local id focused
+    read -r id focused < <(sway_window "$1") && ((focused == 1))
 }
 
 # sway_focus TITLE: moves the keyboard to the window, as the user does with
 # sway's keys.
 sway_focus() {
-    local id rest
-    read -r id rest < <(sway_window "$1") || fail "no window $1 to turn to"
+    local id focused
+    read -r id focused < <(sway_window "$1") || fail "no window $1 to turn to"
     swaymsg -s "$(sway_socket)" "[con_id=$id] focus" >/dev/null
 }
 
