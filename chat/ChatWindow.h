@@ -48,7 +48,6 @@ class ChatWindow : public QDialog {
     Transcript& TranscriptView() const { return *m_transcript; }
     QLineEdit& MessageBox() const { return *m_message; }
     QPushButton& SendButton() const { return *m_send; }
-    const KeyboardGuard& Guard() const { return *m_keyboardGuard; }
 
   signals:
     void SendRequested(const std::string& message);
