@@ -15,6 +15,7 @@ FUZZ_LOG=build/fuzz.log
 
 install_dependencies() {
     ensure_packages "${KESTROVA_BUILD_PACKAGES[@]}" "${KESTROVA_TEST_PACKAGES[@]}"
+    ensure_packages --no-install-recommends "${KESTROVA_TEST_PACKAGES_WITHOUT_RECOMMENDS[@]}"
 }
 
 build_debug() {

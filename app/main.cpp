@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/Kestrova.h"
+#include "app/PlatformChoice.h"
 #include "app/RuntimeDirectoryLoan.h"
 #include "app/SessionBus.h"
 #include "chat/NormalWindowAccessibility.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     if (AnswerInformationRequest(argc, argv)) return 0;
     AvoidSessionBusAutolaunch();
     std::optional<RuntimeDirectoryLoan> runtimeDirectory(std::in_place);
+    PreferXWayland(argc, argv);
     QApplication application(argc, argv);
     runtimeDirectory.reset();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -53,7 +53,8 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
       m_message(new QLineEdit(this)),
       m_send(new QPushButton(tr("Send"), this)),
       m_placeOver(placeOver),
-      m_placement(new WindowPlacement(*this)) {
+      m_placement(new WindowPlacement(*this)),
+      m_keyboardGuard(new KeyboardGuard(*this, KeyboardGuard::ForThisPlatform())) {
     setWindowTitle(peerAddress);
     NameForScreenReaders(*this, peerAddress);
     m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
@@ -67,6 +68,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
     layout->addWidget(m_transcript);
     layout->addLayout(row);
     connect(m_send, &QPushButton::clicked, this, &ChatWindow::Send);
+    connect(m_keyboardGuard, &KeyboardGuard::RefusingChanged, this, &ChatWindow::ShowKeysRefused);
     const QFontMetrics metrics = fontMetrics();
     resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
     m_message->setFocus();
@@ -75,12 +77,20 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
 void ChatWindow::Open(bool activate) {
     m_placement->Place(m_placeOver);
     if (!activate) {
+        m_keyboardGuard->OpeningByMessage();
         ShowWithoutActivating(this);
         return;
     }
     show();
     raise();
     activateWindow();
+}
+
+// The box says why it takes no keys, and how to make it take them.
+void ChatWindow::ShowKeysRefused(bool refused) {
+    m_message->setReadOnly(refused);
+    m_message->setPlaceholderText(refused ? tr("Click here to write to %1").arg(PeerAddress())
+                                          : QString());
 }
 
 void ChatWindow::SetLinked(bool linked) {

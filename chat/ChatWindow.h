@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/KeyboardGuard.h"
 #include "chat/WindowPlacement.h"
 
 class QLineEdit;
@@ -27,7 +28,9 @@ class ChatWindow : public QDialog {
 
     QString PeerAddress() const { return windowTitle(); }
     // Shows the window; a window opened by a message does not take the
-    // keyboard from the one the user types in.
+    // keyboard from the one the user types in (where the window manager
+    // gives it the keyboard anyway, it refuses keys until the user turns to
+    // it).
     void Open(bool activate);
     // Send works while the window is linked to a connection.
     void SetLinked(bool linked);
@@ -58,11 +61,13 @@ class ChatWindow : public QDialog {
 
   private:
     void Send();
+    void ShowKeysRefused(bool refused);
 
     Transcript* m_transcript;
     QLineEdit* m_message;
     QPushButton* m_send;
     const QWidget* m_placeOver;
     WindowPlacement* m_placement;
+    KeyboardGuard* m_keyboardGuard;
     int m_removedMessages = 0;
 };

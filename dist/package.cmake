@@ -2,7 +2,11 @@
 # dependencies are those dpkg-shlibdeps finds for the program, the sound theme
 # whose bell plays for a missing sound, and iproute2, with which the launcher
 # finds the machine's own network. It recommends a colour emoji font, without
-# which the emoji that peers send show as empty boxes.
+# which the emoji that peers send show as empty boxes, and the toolkit's
+# Wayland platform, with which it runs on a Wayland desktop that has no
+# XWayland (or when the user asks for Wayland): recommended, so that apt
+# brings it by default, and not a dependency, since on X11 and through
+# XWayland it is never loaded.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrova)
 set(CPACK_PACKAGE_VENDOR "The Kestrova developers")
@@ -23,6 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/kestrova/kestrova)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "sound-theme-freedesktop, iproute2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -22,6 +22,12 @@ KESTROVA_TEST_PACKAGES=(
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
+# What the tests under headless Wayland compositors add: the compositors
+# with XWayland, the toolkit's Wayland platform and a virtual keyboard
+# (wtype). Installed without what they recommend, which is a whole desktop
+# for some (kwin's brings Plasma).
+KESTROVA_TEST_PACKAGES_WITHOUT_RECOMMENDS=(weston sway mutter kwin-wayland xwayland qt6-wayland wtype)
+
 # Prints the packages of the arguments that are not installed, one per line.
 missing_packages() {
     local package
@@ -32,9 +38,15 @@ missing_packages() {
     done
 }
 
-# Installs the packages of the arguments that are missing. Only root installs;
-# anyone else is told the command to run, and the function fails.
+# Installs the packages of the arguments that are missing, with what they
+# recommend unless the first argument is --no-install-recommends. Only root
+# installs; anyone else is told the command to run, and the function fails.
 ensure_packages() {
+    local apt_options=()
+    if [[ "${1:-}" == --no-install-recommends ]]; then
+        apt_options=(--no-install-recommends)
+        shift
+    fi
     if ! command -v dpkg-query >/dev/null; then
         echo "This script installs its packages with apt-get and needs Debian or a derivative." >&2
         return 1
@@ -46,10 +58,10 @@ ensure_packages() {
     fi
     if (($(id -u) != 0)); then
         echo "Some packages are missing. Install them as root with:" >&2
-        echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+        echo "  apt-get update && apt-get install -y ${apt_options[*]} ${missing[*]}" >&2
         return 1
     fi
     echo "Installing missing packages: ${missing[*]}"
     apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${apt_options[@]}" "${missing[@]}"
 }

@@ -9,6 +9,7 @@
 
 #include "chat/ChatWindow.h"
 #include "net/OwnAddress.h"
+#include "ui/Minimising.h"
 #include "ui/ProgramIconEngine.h"
 #include "ui/Sounds.h"
 #include "ui/Warning.h"
@@ -122,13 +123,15 @@ void ContactWindow::OpenChatAt(int row) {
 
 // Where the desktop has no notification area the window goes to the taskbar
 // minimised instead of hidden, so the user always has a way back to it; its
-// chat windows stay shown either way.
+// chat windows stay shown either way. Where a minimised window cannot be
+// brought back, it stays shown.
 void ContactWindow::GoToTray() {
     m_tray.SetIconVisible(true);
     if (Tray::IsTrayAvailable()) {
         hide();
         return;
     }
+    if (!CanUndoMinimise()) return;
     m_minimisingItself = true;
     setWindowState(windowState() | Qt::WindowMinimized);
     show();

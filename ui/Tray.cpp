@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QGuiApplication>
 
 namespace {
 
@@ -24,11 +25,19 @@ bool IsStatusNotifierHostPresent() {
     return present;
 }
 
+// Only the X11 icon waits for a notification area to appear; on Wayland an
+// icon needs a StatusNotifierItem host, and the toolkit warns when it is
+// shown without one.
+bool CanHaveIcon() {
+    return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")) ||
+           IsStatusNotifierHostPresent();
+}
+
 }  // namespace
 
 void Tray::SetIconVisible(bool visible) {
     if (m_icon == nullptr) {
-        if (!visible) return;
+        if (!visible || !CanHaveIcon()) return;
         m_icon = std::make_unique<QSystemTrayIcon>(m_image);
         connect(m_icon.get(), &QSystemTrayIcon::activated, this, &Tray::OnActivated);
     }

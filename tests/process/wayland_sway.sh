@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Under sway (headless, without a bar, so without a notification area),
+# which gives every new window the keyboard, natively and through its
+# XWayland. By default the program runs through XWayland; asked for Wayland,
+# natively. Either way it starts without a word on standard error, its
+# contact window stays reachable, and a chat window opened by a message
+# while the user types elsewhere takes the keyboard but refuses the keys
+# until the user turns to it, so that nothing reaches the wrong peer.
+# Natively the program is ended by the clean-up's signal: the toolkit's
+# Wayland platform (Qt 6.4) at times fails an assertion of the Wayland
+# library as the program ends.
+source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/wayland.bash"
+
+command -v wtype >/dev/null || skip "wtype is not installed"
+start_compositor sway
+hold_virtual_keyboard
+
+start_kestrova_named xwayland ""
+wait_until 30 runs_on xcb || fail "the program did not run through XWayland: $(kestrova_platform)"
+contacts=$(wait_for 60 named_window Kestrova) || fail "no contact window on XWayland"
+INPUT=sway keyboard_scenario xwayland taken
+wait_until 20 second_passed || fail "the program's first second does not end"
+has_contact_window || fail "the contact window is not shown"
+sway_window Kestrova >/dev/null || fail "the contact window is not in sway's tree"
+end_kestrova eval 'sway_focus Kestrova; wtype -k Escape'
+echo "ok: through XWayland"
+
+start_kestrova_named native wayland
+wait_until 30 runs_on wayland || fail "the program did not run natively: $(kestrova_platform)"
+wait_until 60 sway_window Kestrova >/dev/null || fail "no contact window in sway's tree"
+INPUT=sway keyboard_scenario native taken
+wait_until 20 second_passed || fail "the program's first second does not end"
+sway_window Kestrova >/dev/null || fail "the contact window left sway's tree"
+stderr_is_empty
+echo "ok: natively"
