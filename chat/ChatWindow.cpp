@@ -70,6 +70,29 @@ void ChatWindow::SetLinked(bool linked) {
     m_send->setEnabled(linked);
 }
 
+// The user asked for this conversation (a notification): what waits in it is
+// theirs to read now, even where the window manager keeps the keyboard away.
+void ChatWindow::BringForward() {
+    show();
+    raise();
+    activateWindow();
+    SetUnread(false);
+}
+
+// The messages are read once the window is the active one while shown.
+void ChatWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) {
+        SetUnread(false);
+    }
+}
+
+void ChatWindow::SetUnread(bool unread) {
+    if (m_unread == unread) return;
+    m_unread = unread;
+    emit UnreadChanged(unread);
+}
+
 // A click on Send gives the button the keyboard; it goes back to the box, so
 // that the next letters are typed there instead of lost, and Space does not
 // press Send again.
@@ -83,8 +106,11 @@ void ChatWindow::ShowPeerMessages(const std::vector<std::string>& messages) {
         m_transcript->AddEntry(PeerAddress(), Transcript::Side::Peer, message);
     }
     m_transcript->ScrollToEnd();
-    if (!isActiveWindow()) QApplication::alert(this);
     for (const std::string& message : messages) emit EntryShown(message.size(), true);
+    if (messages.empty() || (isVisible() && isActiveWindow())) return;
+    QApplication::alert(this);
+    SetUnread(true);
+    emit MessagesUnread(messages.back());
 }
 
 void ChatWindow::ShowSent(const std::string& message, const QString& ownName) {

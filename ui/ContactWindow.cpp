@@ -57,8 +57,11 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
     connect(&m_tray, &Tray::ComeBackRequested, this, &ContactWindow::ComeBack);
+    connect(&m_tray, &Tray::QuitRequested, this, &QDialog::reject);
+    connect(&m_chats, &ChatWindows::UnreadChanged, this,
+            [this] { m_tray.SetUnreadConversations(m_chats.UnreadCount()); });
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
-    connect(this, &QDialog::finished, &m_tray, [this] { m_tray.SetIconVisible(false); });
+    connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
     m_scanTimer.setSingleShot(true);
 }
 
@@ -110,6 +113,11 @@ void ContactWindow::OpenChatAt(int row) {
     if (connection == nullptr) return;
     if (m_conversations.LinkedConnection(connection->PeerAddress()) == connection) return;
     m_conversations.OpenChat(*connection, true);
+}
+
+void ContactWindow::BringConversationForward(const QString& peerAddress) {
+    ChatWindow* window = m_chats.Find(peerAddress);
+    if (window != nullptr) window->BringForward();
 }
 
 // Where the desktop has no notification area the window goes to the taskbar

@@ -48,6 +48,9 @@ class ContactWindow : public QDialog {
 
     // A double-click on a row: the chat of its connection opens, activated.
     void OpenChatAt(int row);
+    // The conversation of the address comes forward, also from behind the
+    // minimised contact window, and what waits in it is read.
+    void BringConversationForward(const QString& peerAddress);
 
     ContactList& Contacts() { return m_contacts; }
     ChatWindows& Chats() { return m_chats; }
