@@ -11,11 +11,14 @@ KESTROVA_BUILD_PACKAGES=(
 # What the tests add: GoogleTest, a virtual X display with a tray host and the
 # tools that drive it, clang's sanitizer runtime for the fuzzers, Google
 # Benchmark, a font for offscreen text, the tools the process tests use
-# to hold a port and watch processes, and the validators of the install tree
-# (desktop entry, AppStream metadata, manual page).
+# to hold a port and watch processes, a private session bus with a scripted
+# notification service and the reading of the tray icon's pixels, and the
+# validators of the install tree (desktop entry, AppStream metadata, manual
+# page).
 KESTROVA_TEST_PACKAGES=(
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
+    dbus-daemon python3-dbus python3-gi imagemagick
     desktop-file-utils appstream man-db groff-base
 )
 

@@ -1,6 +1,7 @@
 #include "ui/ContactWindow.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -44,7 +45,8 @@ ContactWindow::ContactWindow(const std::string& localAddress)
       }),
       m_conversations(m_contacts, m_chats),
       m_listener(m_contacts),
-      m_tray(QApplication::windowIcon()) {
+      m_tray(QApplication::windowIcon()),
+      m_notifications(QDBusConnection::sessionBus()) {
     setWindowTitle(QStringLiteral("Kestrova"));
     // Every row is one line of text: the view takes the first one's height
     // for all, instead of measuring each row again whenever one is added.
@@ -58,8 +60,10 @@ ContactWindow::ContactWindow(const std::string& localAddress)
             [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
     connect(&m_tray, &Tray::ComeBackRequested, this, &ContactWindow::ComeBack);
     connect(&m_tray, &Tray::QuitRequested, this, &QDialog::reject);
-    connect(&m_chats, &ChatWindows::UnreadChanged, this,
-            [this] { m_tray.SetUnreadConversations(m_chats.UnreadCount()); });
+    connect(&m_chats, &ChatWindows::UnreadChanged, this, &ContactWindow::UnreadChanged);
+    connect(&m_chats, &ChatWindows::MessagesUnread, &m_notifications, &Notifications::Show);
+    connect(&m_notifications, &Notifications::Activated, this,
+            &ContactWindow::BringConversationForward);
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
     connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
     m_scanTimer.setSingleShot(true);
@@ -113,6 +117,11 @@ void ContactWindow::OpenChatAt(int row) {
     if (connection == nullptr) return;
     if (m_conversations.LinkedConnection(connection->PeerAddress()) == connection) return;
     m_conversations.OpenChat(*connection, true);
+}
+
+void ContactWindow::UnreadChanged(const QString& peerAddress, bool unread) {
+    m_tray.SetUnreadConversations(m_chats.UnreadCount());
+    if (!unread) m_notifications.Withdraw(peerAddress);
 }
 
 void ContactWindow::BringConversationForward(const QString& peerAddress) {

@@ -15,6 +15,7 @@
 #include "net/DiscoveryScan.h"
 #include "net/Listener.h"
 #include "ui/Conversations.h"
+#include "ui/Notifications.h"
 #include "ui/Tray.h"
 
 class QListWidget;
@@ -56,6 +57,7 @@ class ContactWindow : public QDialog {
     ChatWindows& Chats() { return m_chats; }
     Conversations& Links() { return m_conversations; }
     Tray& TrayIcon() { return m_tray; }
+    Notifications& Notices() { return m_notifications; }
     QListWidget& List() const { return *m_list; }
     std::uint16_t ListeningPort() const { return m_listener.Port(); }
 
@@ -69,6 +71,7 @@ class ContactWindow : public QDialog {
     void RunScan();
     void HideChatsWhileMinimised();
     void ShowChatsAgain();
+    void UnreadChanged(const QString& peerAddress, bool unread);
 
     std::string m_localAddress;
     DiscoveryScan::Range m_range;
@@ -79,6 +82,7 @@ class ContactWindow : public QDialog {
     Conversations m_conversations;
     Listener m_listener;
     Tray m_tray;
+    Notifications m_notifications;
     QTimer m_scanTimer;
     bool m_minimisingItself = false;
     std::vector<QPointer<ChatWindow>> m_hiddenChats;

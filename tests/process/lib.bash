@@ -491,3 +491,78 @@ peer_send() {
 peer_received() {
     tr '\0' '|' <"$SCRATCH/$1.received"
 }
+
+# start_session_bus: a session bus of the test's own, with no services that
+# it would start on demand; exports DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+    cat >"$SCRATCH/bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$SCRATCH/session-bus</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file="$SCRATCH/bus.conf" --nofork --nopidfile --print-address=1 \
+        >"$SCRATCH/bus-address" 2>"$SCRATCH/bus.log" &
+    BACKGROUND_PIDS+=($!)
+    wait_until 10 test -s "$SCRATCH/bus-address" || fail "dbus-daemon did not start: $(cat "$SCRATCH/bus.log")"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$SCRATCH/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# start_notification_service: the scripted notification service
+# (notifications.py) on the test's session bus. Its calls are recorded in
+# $SCRATCH/notifications; invoke_notification steers it. The system's own
+# Python runs it, the one with the bus and GLib bindings of the packages.
+start_notification_service() {
+    local fifo="$SCRATCH/notifications.fifo"
+    mkfifo "$fifo"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/notifications.py" "$SCRATCH/notifications" \
+        <"$fifo" 2>"$SCRATCH/notifications.log" &
+    BACKGROUND_PIDS+=($!)
+    exec {NOTIFICATIONS_FD}>"$fifo"
+    wait_until 20 test -s "$SCRATCH/notifications.ready" ||
+        fail "the notification service did not start: $(cat "$SCRATCH/notifications.log")"
+}
+
+# invoke_notification ID ACTION: the user activates the notification ID
+# ("default": a click on it).
+invoke_notification() {
+    echo "invoke $1 $2" >&"$NOTIFICATIONS_FD"
+}
+
+# notification_field CALL FIELD: prints FIELD of every recorded CALL, one a
+# line, oldest first.
+notification_field() {
+    [[ -f "$SCRATCH/notifications" ]] || return 0
+    python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    entry = json.loads(line)
+    if entry["call"] == sys.argv[2]:
+        print(entry[sys.argv[3]])' "$SCRATCH/notifications" "$1" "$2"
+}
+
+# Prints how many pixels of the program's tray icon are the unread mark's red.
+tray_icon_marked_pixels() {
+    local icon
+    icon=$(tray_icons kestrova | first_line) || return 1
+    import -window "$icon" "$SCRATCH/icon.png" 2>/dev/null || return 1
+    convert "$SCRATCH/icon.png" -alpha off -depth 8 txt:- |
+        awk -F'[(),]' 'NR > 1 && $3 > 180 && $4 < 80 && $5 < 80 { n++ } END { print n + 0 }'
+}
+
+# True when the tray icon shows the unread mark (a few pixels of its red).
+tray_icon_marked() {
+    local pixels
+    pixels=$(tray_icon_marked_pixels) && ((pixels >= 6))
+}
+
+tray_icon_unmarked() {
+    local pixels
+    pixels=$(tray_icon_marked_pixels) && ((pixels == 0))
+}
