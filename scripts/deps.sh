@@ -3,7 +3,7 @@
 
 # What it takes to build and run Kestrova.
 KESTROVA_BUILD_PACKAGES=(
-    cmake g++ ninja-build pkg-config qt6-base-dev libcanberra-dev libasound2-dev
+    cmake g++ ninja-build pkg-config qt6-base-dev libcanberra-dev libasound2-dev libxcb1-dev
     sound-theme-freedesktop
     iproute2
 )

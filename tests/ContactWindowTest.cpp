@@ -326,6 +326,38 @@ TEST_P(ContactWindowTest, ChatWindowClosedFromItsOwnEventGoesSafely) {
 INSTANTIATE_TEST_SUITE_P(Tray, ContactWindowTest, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "WithTray" : "WithoutTray"; });
 
+// When the tray's host ends while the window is away in it, the window comes
+// back minimised, for the taskbar; a host that starts takes it back while
+// it is still minimised, and leaves it where the user has opened it.
+TEST(ContactWindowTrayHostTest, GoneTrayBringsTheWindowBackMinimisedAndANewOneTakesItBack) {
+    Recorder recorder;
+    SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n");
+    Tray::SetTrayAvailableForTesting(true);
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    ASSERT_TRUE(RunEventsUntil([&] { return !window.isVisible(); }));
+    for (int round = 0; round < 2; ++round) {
+        Tray::SetTrayAvailableForTesting(false);
+        emit window.Host().Ended();
+        EXPECT_TRUE(window.isVisible()) << round;
+        EXPECT_TRUE(window.isMinimized()) << round;
+        Tray::SetTrayAvailableForTesting(true);
+        emit window.Host().Started();
+        EXPECT_FALSE(window.isVisible()) << round;
+        EXPECT_TRUE(window.TrayIcon().IsIconVisible()) << round;
+    }
+    Tray::SetTrayAvailableForTesting(false);
+    emit window.Host().Ended();
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    ASSERT_FALSE(IsAway(window));
+    Tray::SetTrayAvailableForTesting(true);
+    emit window.Host().Started();
+    EXPECT_TRUE(window.isVisible()) << "the user opened it";
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(window.TrayIcon().IsIconVisible());
+    Tray::SetTrayAvailableForTesting(std::nullopt);
+}
+
 struct EndingCase {
     const char* name;
     std::function<void(ContactWindow&)> end;

@@ -64,6 +64,8 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     connect(&m_chats, &ChatWindows::MessagesUnread, &m_notifications, &Notifications::Show);
     connect(&m_notifications, &Notifications::Activated, this,
             &ContactWindow::BringConversationForward);
+    connect(&m_trayHost, &TrayHost::Ended, this, &ContactWindow::TrayHostEnded);
+    connect(&m_trayHost, &TrayHost::Started, this, &ContactWindow::TrayHostStarted);
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
     connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
     m_scanTimer.setSingleShot(true);
@@ -133,18 +135,36 @@ void ContactWindow::BringConversationForward(const QString& peerAddress) {
 // minimised instead of hidden, so the user always has a way back to it; its
 // chat windows stay shown either way.
 void ContactWindow::GoToTray() {
+    m_sentToTray = true;
     m_tray.SetIconVisible(true);
     if (Tray::IsTrayAvailable()) {
         hide();
         return;
     }
+    MinimiseToTaskbar();
+}
+
+void ContactWindow::MinimiseToTaskbar() {
     m_minimisingItself = true;
     setWindowState(windowState() | Qt::WindowMinimized);
     show();
     m_minimisingItself = false;
 }
 
+// The tray went while the window was away in it: the window comes back as a
+// minimised one, which the user reaches from the taskbar.
+void ContactWindow::TrayHostEnded() {
+    if (m_sentToTray && !isVisible() && !Tray::IsTrayAvailable()) MinimiseToTaskbar();
+}
+
+// A tray came: a window that was sent there and is still minimised goes
+// back into it; one that the user has open stays.
+void ContactWindow::TrayHostStarted() {
+    if (m_sentToTray && isVisible() && isMinimized() && Tray::IsTrayAvailable()) hide();
+}
+
 void ContactWindow::ComeBack() {
+    m_sentToTray = false;
     m_tray.SetIconVisible(false);
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -167,7 +187,11 @@ void ContactWindow::changeEvent(QEvent* event) {
         HideChatsWhileMinimised();
         GoToTray();
     }
-    if (wasMinimised && !isMinimized()) ShowChatsAgain();
+    if (wasMinimised && !isMinimized()) {
+        m_sentToTray = false;
+        m_tray.SetIconVisible(false);
+        ShowChatsAgain();
+    }
 }
 
 void ContactWindow::HideChatsWhileMinimised() {

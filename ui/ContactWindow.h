@@ -17,6 +17,7 @@
 #include "ui/Conversations.h"
 #include "ui/Notifications.h"
 #include "ui/Tray.h"
+#include "ui/TrayHost.h"
 
 class QListWidget;
 
@@ -58,6 +59,7 @@ class ContactWindow : public QDialog {
     Conversations& Links() { return m_conversations; }
     Tray& TrayIcon() { return m_tray; }
     Notifications& Notices() { return m_notifications; }
+    TrayHost& Host() { return m_trayHost; }
     QListWidget& List() const { return *m_list; }
     std::uint16_t ListeningPort() const { return m_listener.Port(); }
 
@@ -72,6 +74,9 @@ class ContactWindow : public QDialog {
     void HideChatsWhileMinimised();
     void ShowChatsAgain();
     void UnreadChanged(const QString& peerAddress, bool unread);
+    void MinimiseToTaskbar();
+    void TrayHostEnded();
+    void TrayHostStarted();
 
     std::string m_localAddress;
     DiscoveryScan::Range m_range;
@@ -83,7 +88,10 @@ class ContactWindow : public QDialog {
     Listener m_listener;
     Tray m_tray;
     Notifications m_notifications;
+    TrayHost m_trayHost;
     QTimer m_scanTimer;
     bool m_minimisingItself = false;
+    // Sent to the tray, by the program or the user, and not yet back.
+    bool m_sentToTray = false;
     std::vector<QPointer<ChatWindow>> m_hiddenChats;
 };

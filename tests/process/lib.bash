@@ -127,8 +127,16 @@ display_settled() {
 start_tray() {
     trayer --edge top --align right --widthtype request --height 24 --SetDockType false \
         >"$SCRATCH/trayer.log" 2>&1 &
-    BACKGROUND_PIDS+=($!)
+    TRAY_PID=$!
+    BACKGROUND_PIDS+=("$TRAY_PID")
     wait_until 10 tray_panel >/dev/null || fail "trayer did not start: $(cat "$SCRATCH/trayer.log")"
+}
+
+# Ends the tray host that start_tray started, as a crash of the panel would.
+stop_tray() {
+    kill -TERM "$TRAY_PID"
+    wait_until 10 process_gone "$TRAY_PID" || fail "trayer did not end"
+    wait "$TRAY_PID" 2>/dev/null || true
 }
 
 # Prints the id of the tray host's panel window.
@@ -311,6 +319,16 @@ start_listening_kestrova() {
     dir=$(new_work_dir_scanning_nothing run "$port")
     start_kestrova "$dir"
     wait_until 60 listening_on "$port" || fail "the program does not listen: $(cat "$dir/stderr")"
+}
+
+# start_kestrova_in_tray: starts the program as start_listening_kestrova does
+# on a desktop with a tray, sets contacts to its contact window and waits
+# until that has gone to the tray, the icon shown.
+start_kestrova_in_tray() {
+    start_listening_kestrova
+    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear"
+    wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
+    wait_until 10 tray_has_icon kestrova || fail "no tray icon"
 }
 
 # Waits for a started program to end and sets EXIT_STATUS to its exit status.

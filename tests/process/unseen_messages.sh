@@ -25,11 +25,9 @@ start_window_manager
 start_tray
 start_session_bus
 start_notification_service
-start_listening_kestrova
-contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear"
+start_kestrova_in_tray
 start_peer first 127.0.0.2 "$port"
 wait_until 20 accepted "$port" 127.0.0.2 || fail "the program did not take the connection"
-wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
 wait_until 20 tray_icon_unmarked || fail "the tray icon is marked with nothing unread: $(tray_icon_marked_pixels) red pixels"
 
 joiner=$'\u2060'
