@@ -12,13 +12,13 @@ KESTROVA_BUILD_PACKAGES=(
 # tools that drive it, clang's sanitizer runtime for the fuzzers, Google
 # Benchmark, a font for offscreen text, the tools the process tests use
 # to hold a port and watch processes, a private session bus with a scripted
-# notification service and the reading of the tray icon's pixels, and the
-# validators of the install tree (desktop entry, AppStream metadata, manual
-# page).
+# notification service and the reading of the tray icon's pixels, the
+# notification daemon of the screenshots, and the validators of the install
+# tree (desktop entry, AppStream metadata, manual page).
 KESTROVA_TEST_PACKAGES=(
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
-    dbus-daemon python3-dbus python3-gi imagemagick
+    dbus-daemon python3-dbus python3-gi imagemagick dunst
     desktop-file-utils appstream man-db groff-base
 )
 

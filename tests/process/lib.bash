@@ -125,7 +125,7 @@ display_settled() {
 
 # Starts a notification area (an XEmbed tray host) on the display.
 start_tray() {
-    trayer --edge top --align right --widthtype request --height 24 --SetDockType false \
+    trayer --edge top --align right --widthtype request --height "${TRAY_HEIGHT:-24}" --SetDockType false \
         >"$SCRATCH/trayer.log" 2>&1 &
     TRAY_PID=$!
     BACKGROUND_PIDS+=("$TRAY_PID")
