@@ -6,7 +6,8 @@
 # Turning to the window clears the mark and closes the notification;
 # activating a notification brings its hidden window forward, active, and
 # clears the mark. A flooding peer makes the program call the service at
-# most once every half second, the last call showing its newest message.
+# most once every half second, the last call showing its newest message, and
+# so does a peer that writes every 50 ms.
 source "$(dirname "$0")/lib.bash"
 
 # notified SUMMARY BODY: true when the last Notify call has them.
@@ -18,6 +19,21 @@ notified() {
 # closed ID: true when the notification ID was closed.
 closed() {
     notification_field CloseNotification id | grep -qx "$1"
+}
+
+# bounded WHAT FROM: fails unless the Notify calls from line FROM of the
+# record on came at most once every half second (one more for each edge of
+# their span), all of them replacing one notification.
+bounded() {
+    local times calls span ids
+    mapfile -t times < <(notification_field Notify time | tail -n "+$2")
+    calls=${#times[@]}
+    span=$(/usr/bin/python3 -c 'import sys; t = [float(x) for x in sys.argv[1:]]; print(round(t[-1] - t[0], 3))' "${times[@]}")
+    /usr/bin/python3 -c 'import sys; sys.exit(int(sys.argv[1]) > 2 + float(sys.argv[2]) / 0.5)' "$calls" "$span" ||
+        fail "$1: $calls calls to the service in $span s"
+    ids=$(notification_field Notify id | tail -n "+$2" | sort -u | wc -l)
+    ((ids == 1)) || fail "$1: $ids notifications, not one replaced"
+    echo "ok: $1 made $calls calls to the service in $span s, all replacing one notification"
 }
 
 start_display
@@ -57,18 +73,10 @@ wait_until 20 tray_icon_marked || fail "a message into the hidden window left th
 window_hidden "$chat" || fail "the hidden chat window was shown by its message"
 echo "ok: a message into the window hidden with the contact window marked the icon and notified"
 
-calls_before=$(notification_field Notify id | wc -l)
-start=$(date +%s%N)
+from=$(($(notification_field Notify id | wc -l) + 1))
 printf 'flood %d\0' $(seq 1 2000) >&"$PEER_FD_first"
 wait_until 60 notified 127.0.0.2 "flood 2000" || fail "the newest message of the flood was not notified last"
-mapfile -t times < <(notification_field Notify time | tail -n "+$((calls_before + 1))")
-calls=${#times[@]}
-span=$(python3 -c 'import sys; t = [float(x) for x in sys.argv[1:]]; print(t[-1] - t[0])' "${times[@]}")
-python3 -c 'import sys; calls, span = int(sys.argv[1]), float(sys.argv[2]); sys.exit(calls > 2 + span / 0.5)' "$calls" "$span" ||
-    fail "$calls calls to the service in $span s for the flood of 2000 messages"
-ids=$(notification_field Notify id | tail -n "+$calls_before" | sort -u | wc -l)
-((ids == 1)) || fail "the conversation had $ids notifications, not one replaced"
-echo "ok: 2000 messages made $calls calls to the service in ${span} s, all replacing one notification"
+bounded "a flood of 2000 messages" "$from"
 
 id=$(notification_field Notify id | tail -n 1)
 invoke_notification "$id" default
@@ -76,6 +84,11 @@ wait_until 20 is_viewable "$chat" || fail "activating the notification did not s
 wait_until 20 is_active "$chat" || fail "the chat window brought forward is not active ($(active_window))"
 wait_until 20 tray_icon_unmarked || fail "the mark stayed after the notification was activated"
 echo "ok: activating the notification brought the hidden conversation forward, active, and cleared the mark"
+
+from=$(($(notification_field Notify id | wc -l) + 1))
+/usr/bin/python3 "$(dirname "$0")/peers.py" talk 127.0.0.1 "$port" 0.05 60 steady
+wait_until 30 notified 127.0.0.1 "steady 60" || fail "the newest of a steady peer's messages was not notified last"
+bounded "a peer writing every 50 ms for 3 s" "$from"
 
 click_icon 2
 wait_until 10 is_viewable "$contacts" || fail "a double-click on the tray icon did not bring the contact window back"
