@@ -25,10 +25,10 @@ class QListWidget;
 QIcon ProgramIcon();
 
 // The contact window: the program's main window and the owner of all its
-// long-lived state (listener, contacts, chat windows, tray icon). It lists
-// one row per live connection; a double-click opens that connection's chat
-// window. One second after it opens it goes to the tray and starts the
-// discovery scan. Enter, Escape and the close box end it.
+// long-lived state (listener, contacts, chat windows, tray icon,
+// notifications). It lists one row per live connection; a double-click opens
+// that connection's chat window. One second after it opens it goes to the
+// tray and starts the discovery scan. Enter, Escape and the close box end it.
 class ContactWindow : public QDialog {
     Q_OBJECT
 
