@@ -86,15 +86,44 @@ void ChatWindow::Open(bool activate) {
     activateWindow();
 }
 
-// The box says why it takes no keys, and how to make it take them.
+// The box says why it takes no keys, and how to make it take them. Once the
+// user has turned to the window, what waits in it is read.
 void ChatWindow::ShowKeysRefused(bool refused) {
     m_message->setReadOnly(refused);
     m_message->setPlaceholderText(refused ? tr("Click here to write to %1").arg(PeerAddress())
                                           : QString());
+    if (IsBeingRead()) SetUnread(false);
 }
 
 void ChatWindow::SetLinked(bool linked) {
     m_send->setEnabled(linked);
+}
+
+// The user asked for this conversation (a notification): what waits in it is
+// theirs to read now, even where the window manager keeps the keyboard away.
+void ChatWindow::BringForward() {
+    show();
+    raise();
+    activateWindow();
+    SetUnread(false);
+}
+
+// The messages are read once the window is the active one while shown, and
+// the user has turned to it: one that the window manager activated by itself
+// still waits.
+bool ChatWindow::IsBeingRead() const {
+    return isVisible() && isActiveWindow() && !m_keyboardGuard->RefusesKeys();
+}
+
+void ChatWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && IsBeingRead()) SetUnread(false);
+}
+
+void ChatWindow::SetUnread(bool unread) {
+    if (m_unread == unread) return;
+    m_unread = unread;
+    emit UnreadChanged(unread);
 }
 
 // A click on Send gives the button the keyboard; it goes back to the box, so
@@ -110,8 +139,11 @@ void ChatWindow::ShowPeerMessages(const std::vector<std::string>& messages) {
         m_transcript->AddEntry(PeerAddress(), Transcript::Side::Peer, message);
     }
     m_transcript->ScrollToEnd();
-    if (!isActiveWindow()) QApplication::alert(this);
     for (const std::string& message : messages) emit EntryShown(message.size(), true);
+    if (messages.empty() || IsBeingRead()) return;
+    QApplication::alert(this);
+    SetUnread(true);
+    emit MessagesUnread(messages.back());
 }
 
 void ChatWindow::ShowSent(const std::string& message, const QString& ownName) {

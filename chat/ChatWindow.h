@@ -34,6 +34,11 @@ class ChatWindow : public QDialog {
     void Open(bool activate);
     // Send works while the window is linked to a connection.
     void SetLinked(bool linked);
+    // Shows, raises and activates the window, whose messages are then read.
+    void BringForward();
+    // Messages that arrived while the window was hidden or not the active
+    // window wait unread until the user turns to it.
+    bool HasUnread() const { return m_unread; }
 
     // Every message becomes one entry; the messages of one read scroll once,
     // and a window that is not active asks for attention.
@@ -55,13 +60,22 @@ class ChatWindow : public QDialog {
     void EntryShown(size_t textBytes, bool message);
     // The user closed the window.
     void Closed();
+    // Messages began to wait unread, or the user turned to them.
+    void UnreadChanged(bool unread);
+    // Messages arrived unread; the newest of them.
+    void MessagesUnread(const std::string& newest);
 
   public slots:
     void reject() override;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     void Send();
     void ShowKeysRefused(bool refused);
+    bool IsBeingRead() const;
+    void SetUnread(bool unread);
 
     Transcript* m_transcript;
     QLineEdit* m_message;
@@ -70,4 +84,5 @@ class ChatWindow : public QDialog {
     WindowPlacement* m_placement;
     KeyboardGuard* m_keyboardGuard;
     int m_removedMessages = 0;
+    bool m_unread = false;
 };

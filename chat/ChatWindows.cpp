@@ -21,6 +21,11 @@ ChatWindow& ChatWindows::Add(const QString& peerAddress) {
     ChatWindow& added = *window;
     connect(&added, &ChatWindow::EntryShown, this,
             [this, &added](size_t textBytes, bool message) { Charge(added, textBytes, message); });
+    connect(&added, &ChatWindow::UnreadChanged, this,
+            [this, &added](bool unread) { emit UnreadChanged(added.PeerAddress(), unread); });
+    connect(&added, &ChatWindow::MessagesUnread, this, [this, &added](const std::string& newest) {
+        emit MessagesUnread(added.PeerAddress(), newest);
+    });
     connect(&added, &ChatWindow::Closed, this, [this, &added] {
         const QString peerAddress = added.PeerAddress();
         RemoveChat(added);
@@ -41,6 +46,12 @@ void ChatWindows::RemoveChat(ChatWindow& window) {
     window.disconnect(this);
     found->release()->deleteLater();
     m_windows.erase(found);
+    if (window.HasUnread()) emit UnreadChanged(window.PeerAddress(), false);
+}
+
+int ChatWindows::UnreadCount() const {
+    return static_cast<int>(std::count_if(m_windows.begin(), m_windows.end(),
+                                          [](const auto& window) { return window->HasUnread(); }));
 }
 
 void ChatWindows::Charge(ChatWindow& window, size_t textBytes, bool message) {

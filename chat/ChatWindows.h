@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "chat/TranscriptBudget.h"
@@ -32,6 +33,8 @@ class ChatWindows : public QObject {
     void RemoveChat(ChatWindow& window);
 
     const std::vector<std::unique_ptr<ChatWindow>>& Windows() const { return m_windows; }
+    // How many of the open windows hold messages that wait unread.
+    int UnreadCount() const;
     const TranscriptBudget& Budget() const { return m_budget; }
     // Test seam: a smaller budget, so that tests reach it quickly.
     void SetBudgetForTesting(size_t budgetBytes) { m_budget = TranscriptBudget(budgetBytes); }
@@ -39,6 +42,11 @@ class ChatWindows : public QObject {
   signals:
     // The user closed the window of this address.
     void Closed(const QString& peerAddress);
+    // The window of this address began to hold unread messages, or holds
+    // none any more (read, or closed).
+    void UnreadChanged(const QString& peerAddress, bool unread);
+    // Messages arrived unread in the window of this address; the newest.
+    void MessagesUnread(const QString& peerAddress, const std::string& newest);
 
   private:
     void Charge(ChatWindow& window, size_t textBytes, bool message);

@@ -3,7 +3,7 @@
 
 # What it takes to build and run Kestrova.
 KESTROVA_BUILD_PACKAGES=(
-    cmake g++ ninja-build pkg-config qt6-base-dev libcanberra-dev libasound2-dev
+    cmake g++ ninja-build pkg-config qt6-base-dev libcanberra-dev libasound2-dev libxcb1-dev
     sound-theme-freedesktop
     iproute2
 )
@@ -12,14 +12,16 @@ KESTROVA_BUILD_PACKAGES=(
 # tools that drive it, clang's sanitizer runtime for the fuzzers, Google
 # Benchmark, a font for offscreen text, the tools the process tests use
 # to hold a port and watch processes, the validators of the install tree
-# (desktop entry, AppStream metadata, manual page), and a session bus with
-# the accessibility bus and its Python client, to read the program as a
-# screen reader does.
+# (desktop entry, AppStream metadata, manual page), a private session bus
+# with a scripted notification service, the accessibility bus and its Python
+# client (to read the program as a screen reader does), the reading of the
+# tray icon's pixels, and the notification daemon of the screenshots.
 KESTROVA_TEST_PACKAGES=(
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
     desktop-file-utils appstream man-db groff-base
-    dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    dbus-daemon dbus-bin python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    imagemagick dunst
 )
 
 # What the tests under headless Wayland compositors add: the compositors

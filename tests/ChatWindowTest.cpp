@@ -194,6 +194,61 @@ TEST_F(ChatWindowTest, MessagesThatCameWhileHiddenAreInViewWhenShownAgain) {
     EXPECT_TRUE(RunEventsUntil([&] { return LastLineInView(m_chat->TranscriptView()); }));
 }
 
+// Messages wait unread while the window is hidden or another window is the
+// active one, and are read once the user turns to the window; the contact
+// window's tray icon carries the mark meanwhile.
+TEST_F(ChatWindowTest, MessagesWaitUnreadUntilTheUserTurnsToTheWindow) {
+    std::vector<bool> changes;
+    std::vector<std::string> newest;
+    QObject::connect(m_chat, &ChatWindow::UnreadChanged,
+                     [&](bool unread) { changes.push_back(unread); });
+    QObject::connect(m_chat, &ChatWindow::MessagesUnread,
+                     [&](const std::string& text) { newest.push_back(text); });
+    const auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return RunEventsUntil([&] { return window->isActiveWindow(); });
+    };
+    ASSERT_TRUE(activate(m_chat));
+    PeerSends({"read at once"});
+    EXPECT_FALSE(m_chat->HasUnread()) << "the active window's messages are read";
+
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(activate(&other));
+    PeerSends({"first", "second"});
+    EXPECT_TRUE(m_chat->HasUnread());
+    EXPECT_EQ(m_contacts.Chats().UnreadCount(), 1);
+    EXPECT_TRUE(m_contacts.TrayIcon().IsMarked());
+    EXPECT_TRUE(m_contacts.TrayIcon().IsIconVisible()) << "the mark shows with the window up";
+    PeerSends({"third"});
+    EXPECT_EQ(changes, std::vector<bool>{true});
+    EXPECT_EQ(newest, (std::vector<std::string>{"second", "third"}));
+
+    ASSERT_TRUE(activate(m_chat));
+    EXPECT_FALSE(m_chat->HasUnread());
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(m_contacts.TrayIcon().IsMarked());
+
+    m_chat->hide();
+    PeerSends({"while hidden"});
+    EXPECT_TRUE(m_chat->HasUnread());
+    m_contacts.BringConversationForward(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(m_chat->isVisible());
+    EXPECT_FALSE(m_chat->HasUnread()) << "brought forward, its messages are read";
+    EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(m_contacts.Chats().UnreadCount(), 0);
+}
+
+// A window closed with messages unread takes its mark with it.
+TEST_F(ChatWindowTest, ClosingAnUnreadWindowClearsTheMark) {
+    m_chat->hide();
+    PeerSends({"never read"});
+    ASSERT_TRUE(m_contacts.TrayIcon().IsMarked());
+    m_contacts.Chats().RemoveChat(*m_chat);
+    EXPECT_EQ(m_contacts.Chats().UnreadCount(), 0);
+    EXPECT_FALSE(m_contacts.TrayIcon().IsMarked());
+}
+
 // Where each control stands, in the window's client coordinates.
 struct Controls {
     QRect transcript;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
@@ -238,7 +240,9 @@ TEST_P(ContactWindowTest, ChatWindowsHaveTheMessageBoxFocused) {
 }
 
 // While the user has the contact window minimised its chat windows hide with
-// it, and come back with it.
+// it, and come back with it. A message into one of them meanwhile marks the
+// tray icon; asked for (from its notification), that conversation alone
+// comes forward and is read, while the contact window stays away.
 TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
@@ -255,6 +259,17 @@ TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt)
     ASSERT_TRUE(IsAway(window));
     for (ChatWindow* chat : chats)
         EXPECT_FALSE(chat->isVisible()) << chat->PeerAddress().toStdString();
+
+    ASSERT_TRUE(five.Write(std::string("while away") + '\0'));
+    ASSERT_TRUE(RunEventsUntil([&] { return chats[0]->HasUnread(); }));
+    EXPECT_FALSE(chats[0]->isVisible());
+    EXPECT_TRUE(window.TrayIcon().IsMarked());
+    window.BringConversationForward(QStringLiteral("127.0.0.5"));
+    EXPECT_TRUE(chats[0]->isVisible());
+    EXPECT_FALSE(chats[0]->HasUnread());
+    EXPECT_FALSE(window.TrayIcon().IsMarked());
+    EXPECT_FALSE(chats[1]->isVisible());
+    EXPECT_TRUE(IsAway(window));
 
     window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
     ASSERT_FALSE(IsAway(window));
@@ -311,6 +326,38 @@ TEST_P(ContactWindowTest, ChatWindowClosedFromItsOwnEventGoesSafely) {
 INSTANTIATE_TEST_SUITE_P(Tray, ContactWindowTest, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "WithTray" : "WithoutTray"; });
 
+// When the tray's host ends while the window is away in it, the window comes
+// back minimised, for the taskbar; a host that starts takes it back while
+// it is still minimised, and leaves it where the user has opened it.
+TEST(ContactWindowTrayHostTest, GoneTrayBringsTheWindowBackMinimisedAndANewOneTakesItBack) {
+    Recorder recorder;
+    SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n");
+    Tray::SetTrayAvailableForTesting(true);
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    ASSERT_TRUE(RunEventsUntil([&] { return !window.isVisible(); }));
+    for (int round = 0; round < 2; ++round) {
+        Tray::SetTrayAvailableForTesting(false);
+        emit window.Host().Ended();
+        EXPECT_TRUE(window.isVisible()) << round;
+        EXPECT_TRUE(window.isMinimized()) << round;
+        Tray::SetTrayAvailableForTesting(true);
+        emit window.Host().Started();
+        EXPECT_FALSE(window.isVisible()) << round;
+        EXPECT_TRUE(window.TrayIcon().IsIconVisible()) << round;
+    }
+    Tray::SetTrayAvailableForTesting(false);
+    emit window.Host().Ended();
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    ASSERT_FALSE(IsAway(window));
+    Tray::SetTrayAvailableForTesting(true);
+    emit window.Host().Started();
+    EXPECT_TRUE(window.isVisible()) << "the user opened it";
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(window.TrayIcon().IsIconVisible());
+    Tray::SetTrayAvailableForTesting(std::nullopt);
+}
+
 struct EndingCase {
     const char* name;
     std::function<void(ContactWindow&)> end;
@@ -352,6 +399,8 @@ const EndingCase kEndings[] = {
      QDialog::Accepted},
     {"Escape", [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, QDialog::Rejected},
     {"CloseBox", [](ContactWindow& w) { w.close(); }, QDialog::Rejected},
+    {"TrayMenuQuit", [](ContactWindow& w) { w.TrayIcon().Menu().actions().at(1)->trigger(); },
+     QDialog::Rejected},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ContactWindowEndingTest, testing::ValuesIn(kEndings),

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <vector>
@@ -99,6 +101,66 @@ TEST(TrayTest, OnlyTheComeBackActivationAsksForTheWindow) {
     tray.ActivateForTesting(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(visibleAtRequest, std::vector<bool>{true});
     EXPECT_FALSE(tray.IsIconVisible());
+}
+
+// The mark is a red dot in the top right corner of every size, where the
+// plain icon has none; the rest of the icon stays as it was.
+TEST(TrayTest, UnreadMarkIsARedDotOnEverySize) {
+    const QIcon plain = ProgramIcon();
+    const QIcon marked = WithUnreadMark(plain);
+    EXPECT_EQ(marked.availableSizes(), plain.availableSizes());
+    const auto isMarkRed = [](QRgb pixel) {
+        return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60 && qAlpha(pixel) > 200;
+    };
+    for (const int size : {16, 32, 48}) {
+        const QImage before = plain.pixmap(QSize(size, size), 1.0).toImage();
+        const QImage after = marked.pixmap(QSize(size, size), 1.0).toImage();
+        ASSERT_EQ(after.size(), QSize(size, size)) << size;
+        const QPoint dotCentre(size - size / 4 - 1, size / 4);
+        EXPECT_TRUE(isMarkRed(after.pixel(dotCentre))) << size;
+        EXPECT_FALSE(isMarkRed(before.pixel(dotCentre))) << size;
+        EXPECT_EQ(after.pixel(size / 4, size * 3 / 4), before.pixel(size / 4, size * 3 / 4))
+            << size << ": away from the dot the icon is unchanged";
+    }
+}
+
+// The icon stays while conversations wait unread, also when the contact
+// window is up, and says how many wait.
+TEST(TrayTest, UnreadConversationsKeepTheMarkedIconShown) {
+    Tray tray(ProgramIcon());
+    tray.SetIconVisible(false);
+    EXPECT_EQ(tray.ToolTip(), QStringLiteral("Kestrova"));
+    tray.SetUnreadConversations(1);
+    EXPECT_TRUE(tray.IsIconVisible());
+    EXPECT_TRUE(tray.IsMarked());
+    EXPECT_EQ(tray.ToolTip(), QStringLiteral("Kestrova: 1 conversation with unread messages"));
+    tray.SetUnreadConversations(3);
+    EXPECT_EQ(tray.ToolTip(), QStringLiteral("Kestrova: 3 conversations with unread messages"));
+    tray.SetIconVisible(true);
+    tray.SetUnreadConversations(0);
+    EXPECT_TRUE(tray.IsIconVisible()) << "the window is away behind it";
+    EXPECT_FALSE(tray.IsMarked());
+    tray.SetUnreadConversations(2);
+    tray.Remove();
+    EXPECT_FALSE(tray.IsIconVisible()) << "the program ends: the icon goes, marked or not";
+}
+
+TEST(TrayTest, MenuShowsKestrovaAndQuits) {
+    Tray tray(ProgramIcon());
+    int comeBack = 0;
+    int quit = 0;
+    QObject::connect(&tray, &Tray::ComeBackRequested, [&] { ++comeBack; });
+    QObject::connect(&tray, &Tray::QuitRequested, [&] { ++quit; });
+    const QList<QAction*> actions = tray.Menu().actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Show Kestrova"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Quit"));
+    actions[0]->trigger();
+    EXPECT_EQ(comeBack, 1);
+    EXPECT_EQ(quit, 0);
+    actions[1]->trigger();
+    EXPECT_EQ(comeBack, 1);
+    EXPECT_EQ(quit, 1);
 }
 
 }  // namespace

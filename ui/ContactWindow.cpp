@@ -1,6 +1,7 @@
 #include "ui/ContactWindow.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -52,7 +53,8 @@ ContactWindow::ContactWindow(const std::string& localAddress)
       }),
       m_conversations(m_contacts, m_chats),
       m_listener(m_contacts),
-      m_tray(QApplication::windowIcon()) {
+      m_tray(QApplication::windowIcon()),
+      m_notifications(QDBusConnection::sessionBus()) {
     setWindowTitle(QStringLiteral("Kestrova"));
     NameForScreenReaders(*this, *m_list);
     // Every row is one line of text: the view takes the first one's height
@@ -66,8 +68,15 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
     connect(&m_tray, &Tray::ComeBackRequested, this, &ContactWindow::ComeBack);
+    connect(&m_tray, &Tray::QuitRequested, this, &QDialog::reject);
+    connect(&m_chats, &ChatWindows::UnreadChanged, this, &ContactWindow::UnreadChanged);
+    connect(&m_chats, &ChatWindows::MessagesUnread, &m_notifications, &Notifications::Show);
+    connect(&m_notifications, &Notifications::Activated, this,
+            &ContactWindow::BringConversationForward);
+    connect(&m_trayHost, &TrayHost::Ended, this, &ContactWindow::TrayHostEnded);
+    connect(&m_trayHost, &TrayHost::Started, this, &ContactWindow::TrayHostStarted);
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
-    connect(this, &QDialog::finished, &m_tray, [this] { m_tray.SetIconVisible(false); });
+    connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
     m_scanTimer.setSingleShot(true);
 }
 
@@ -121,24 +130,52 @@ void ContactWindow::OpenChatAt(int row) {
     m_conversations.OpenChat(*connection, true);
 }
 
+void ContactWindow::UnreadChanged(const QString& peerAddress, bool unread) {
+    m_tray.SetUnreadConversations(m_chats.UnreadCount());
+    if (!unread) m_notifications.Withdraw(peerAddress);
+}
+
+void ContactWindow::BringConversationForward(const QString& peerAddress) {
+    ChatWindow* window = m_chats.Find(peerAddress);
+    if (window != nullptr) window->BringForward();
+}
+
 // Where the desktop has no notification area the window goes to the taskbar
 // minimised instead of hidden, so the user always has a way back to it; its
 // chat windows stay shown either way. Where a minimised window cannot be
 // brought back, it stays shown.
 void ContactWindow::GoToTray() {
+    m_sentToTray = true;
     m_tray.SetIconVisible(true);
     if (Tray::IsTrayAvailable()) {
         hide();
         return;
     }
     if (!CanUndoMinimise()) return;
+    MinimiseToTaskbar();
+}
+
+void ContactWindow::MinimiseToTaskbar() {
     m_minimisingItself = true;
     setWindowState(windowState() | Qt::WindowMinimized);
     show();
     m_minimisingItself = false;
 }
 
+// The tray went while the window was away in it: the window comes back as a
+// minimised one, which the user reaches from the taskbar.
+void ContactWindow::TrayHostEnded() {
+    if (m_sentToTray && !isVisible() && !Tray::IsTrayAvailable()) MinimiseToTaskbar();
+}
+
+// A tray came: a window that was sent there and is still minimised goes
+// back into it; one that the user has open stays.
+void ContactWindow::TrayHostStarted() {
+    if (m_sentToTray && isVisible() && isMinimized() && Tray::IsTrayAvailable()) hide();
+}
+
 void ContactWindow::ComeBack() {
+    m_sentToTray = false;
     m_tray.SetIconVisible(false);
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -161,7 +198,11 @@ void ContactWindow::changeEvent(QEvent* event) {
         HideChatsWhileMinimised();
         GoToTray();
     }
-    if (wasMinimised && !isMinimized()) ShowChatsAgain();
+    if (wasMinimised && !isMinimized()) {
+        m_sentToTray = false;
+        m_tray.SetIconVisible(false);
+        ShowChatsAgain();
+    }
 }
 
 void ContactWindow::HideChatsWhileMinimised() {

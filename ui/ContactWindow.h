@@ -15,7 +15,9 @@
 #include "net/DiscoveryScan.h"
 #include "net/Listener.h"
 #include "ui/Conversations.h"
+#include "ui/Notifications.h"
 #include "ui/Tray.h"
+#include "ui/TrayHost.h"
 
 class QListWidget;
 
@@ -23,10 +25,10 @@ class QListWidget;
 QIcon ProgramIcon();
 
 // The contact window: the program's main window and the owner of all its
-// long-lived state (listener, contacts, chat windows, tray icon). It lists
-// one row per live connection; a double-click opens that connection's chat
-// window. One second after it opens it goes to the tray and starts the
-// discovery scan. Enter, Escape and the close box end it.
+// long-lived state (listener, contacts, chat windows, tray icon,
+// notifications). It lists one row per live connection; a double-click opens
+// that connection's chat window. One second after it opens it goes to the
+// tray and starts the discovery scan. Enter, Escape and the close box end it.
 class ContactWindow : public QDialog {
     Q_OBJECT
 
@@ -48,11 +50,16 @@ class ContactWindow : public QDialog {
 
     // A double-click on a row: the chat of its connection opens, activated.
     void OpenChatAt(int row);
+    // The conversation of the address comes forward, also from behind the
+    // minimised contact window, and what waits in it is read.
+    void BringConversationForward(const QString& peerAddress);
 
     ContactList& Contacts() { return m_contacts; }
     ChatWindows& Chats() { return m_chats; }
     Conversations& Links() { return m_conversations; }
     Tray& TrayIcon() { return m_tray; }
+    Notifications& Notices() { return m_notifications; }
+    TrayHost& Host() { return m_trayHost; }
     QListWidget& List() const { return *m_list; }
     std::uint16_t ListeningPort() const { return m_listener.Port(); }
 
@@ -66,6 +73,10 @@ class ContactWindow : public QDialog {
     void RunScan();
     void HideChatsWhileMinimised();
     void ShowChatsAgain();
+    void UnreadChanged(const QString& peerAddress, bool unread);
+    void MinimiseToTaskbar();
+    void TrayHostEnded();
+    void TrayHostStarted();
 
     std::string m_localAddress;
     DiscoveryScan::Range m_range;
@@ -76,7 +87,11 @@ class ContactWindow : public QDialog {
     Conversations m_conversations;
     Listener m_listener;
     Tray m_tray;
+    Notifications m_notifications;
+    TrayHost m_trayHost;
     QTimer m_scanTimer;
     bool m_minimisingItself = false;
+    // Sent to the tray, by the program or the user, and not yet back.
+    bool m_sentToTray = false;
     std::vector<QPointer<ChatWindow>> m_hiddenChats;
 };

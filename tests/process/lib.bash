@@ -125,10 +125,18 @@ display_settled() {
 
 # Starts a notification area (an XEmbed tray host) on the display.
 start_tray() {
-    trayer --edge top --align right --widthtype request --height 24 --SetDockType false \
+    trayer --edge top --align right --widthtype request --height "${TRAY_HEIGHT:-24}" --SetDockType false \
         >"$SCRATCH/trayer.log" 2>&1 &
-    BACKGROUND_PIDS+=($!)
+    TRAY_PID=$!
+    BACKGROUND_PIDS+=("$TRAY_PID")
     wait_until 10 tray_panel >/dev/null || fail "trayer did not start: $(cat "$SCRATCH/trayer.log")"
+}
+
+# Ends the tray host that start_tray started, as a crash of the panel would.
+stop_tray() {
+    kill -TERM "$TRAY_PID"
+    wait_until 10 process_gone "$TRAY_PID" || fail "trayer did not end"
+    wait "$TRAY_PID" 2>/dev/null || true
 }
 
 # Prints the id of the tray host's panel window.
@@ -311,6 +319,16 @@ start_listening_kestrova() {
     dir=$(new_work_dir_scanning_nothing run "$port")
     start_kestrova "$dir"
     wait_until 60 listening_on "$port" || fail "the program does not listen: $(cat "$dir/stderr")"
+}
+
+# start_kestrova_in_tray: starts the program as start_listening_kestrova does
+# on a desktop with a tray, sets contacts to its contact window and waits
+# until that has gone to the tray, the icon shown.
+start_kestrova_in_tray() {
+    start_listening_kestrova
+    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear"
+    wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
+    wait_until 10 tray_has_icon kestrova || fail "no tray icon"
 }
 
 # Waits for a started program to end and sets EXIT_STATUS to its exit status.
@@ -499,4 +517,79 @@ peer_send() {
 # peer_received NAME: prints what the peer has received, NULs as "|".
 peer_received() {
     tr '\0' '|' <"$SCRATCH/$1.received"
+}
+
+# start_session_bus: a session bus of the test's own, with no services that
+# it would start on demand; exports DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+    cat >"$SCRATCH/bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$SCRATCH/session-bus</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file="$SCRATCH/bus.conf" --nofork --nopidfile --print-address=1 \
+        >"$SCRATCH/bus-address" 2>"$SCRATCH/bus.log" &
+    BACKGROUND_PIDS+=($!)
+    wait_until 10 test -s "$SCRATCH/bus-address" || fail "dbus-daemon did not start: $(cat "$SCRATCH/bus.log")"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$SCRATCH/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# start_notification_service: the scripted notification service
+# (notifications.py) on the test's session bus. Its calls are recorded in
+# $SCRATCH/notifications; invoke_notification steers it. The system's own
+# Python runs it, the one with the bus and GLib bindings of the packages.
+start_notification_service() {
+    local fifo="$SCRATCH/notifications.fifo"
+    mkfifo "$fifo"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/notifications.py" "$SCRATCH/notifications" \
+        <"$fifo" 2>"$SCRATCH/notifications.log" &
+    BACKGROUND_PIDS+=($!)
+    exec {NOTIFICATIONS_FD}>"$fifo"
+    wait_until 20 test -s "$SCRATCH/notifications.ready" ||
+        fail "the notification service did not start: $(cat "$SCRATCH/notifications.log")"
+}
+
+# invoke_notification ID ACTION: the user activates the notification ID
+# ("default": a click on it).
+invoke_notification() {
+    echo "invoke $1 $2" >&"$NOTIFICATIONS_FD"
+}
+
+# notification_field CALL FIELD: prints FIELD of every recorded CALL, one a
+# line, oldest first.
+notification_field() {
+    [[ -f "$SCRATCH/notifications" ]] || return 0
+    python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    entry = json.loads(line)
+    if entry["call"] == sys.argv[2]:
+        print(entry[sys.argv[3]])' "$SCRATCH/notifications" "$1" "$2"
+}
+
+# Prints how many pixels of the program's tray icon are the unread mark's red.
+tray_icon_marked_pixels() {
+    local icon
+    icon=$(tray_icons kestrova | first_line) || return 1
+    import -window "$icon" "$SCRATCH/icon.png" 2>/dev/null || return 1
+    convert "$SCRATCH/icon.png" -alpha off -depth 8 txt:- |
+        awk -F'[(),]' 'NR > 1 && $3 > 180 && $4 < 80 && $5 < 80 { n++ } END { print n + 0 }'
+}
+
+# True when the tray icon shows the unread mark (a few pixels of its red).
+tray_icon_marked() {
+    local pixels
+    pixels=$(tray_icon_marked_pixels) && ((pixels >= 6))
+}
+
+tray_icon_unmarked() {
+    local pixels
+    pixels=$(tray_icon_marked_pixels) && ((pixels == 0))
 }

@@ -1,7 +1,10 @@
 // Makes the README's pictures: three instances on loopback; the first one's
 // contact window is away in the tray while it talks with the other two in
-// two chat windows. Run on a virtual X display with a window manager and a
-// tray host by tests/screenshots/make-screenshots.sh.
+// two chat windows. Then a message arrives into one of them, hidden: the
+// tray icon's unread mark and the notification are taken with the corner of
+// the screen. Run on a virtual X display with a window manager, a tray host
+// and a notification daemon by tests/screenshots/make-screenshots.sh; with a
+// suffix, only the corner is taken, named with it.
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindows.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "ui/ContactWindow.h"
@@ -32,8 +36,18 @@ bool Save(const QWidget& window, const std::string& path) {
     return picture.save(QString::fromStdString(path));
 }
 
-bool SaveScreen(const std::string& path) {
-    return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(path));
+bool SaveScreen(const std::string& path, const QRect& area = QRect(0, 0, -1, -1)) {
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
+        0, area.x(), area.y(), area.width(), area.height());
+    return picture.save(QString::fromStdString(path));
+}
+
+// The peers stand for other machines: their icons and notifications are not
+// on this desktop.
+void KeepOffThisDesktop(Instance& peer) {
+    peer.Window().TrayIcon().SetIconVisible(false);
+    QObject::disconnect(&peer.Window().Chats(), &ChatWindows::UnreadChanged, nullptr, nullptr);
+    QObject::disconnect(&peer.Window().Chats(), &ChatWindows::MessagesUnread, nullptr, nullptr);
 }
 
 // Waits until the peer's transcript shows the text.
@@ -55,11 +69,12 @@ void OpenChatWith(Instance& instance, const std::string& address) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY [SUFFIX]\n", argv[0]);
         return 2;
     }
     const std::string output = argv[1];
+    const std::string suffix = argc == 3 ? argv[2] : "";
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
@@ -71,9 +86,8 @@ int main(int argc, char** argv) {
     auto b = StartAndScan("127.0.0.3");
     auto c = StartAndScan("127.0.0.4");
     RunEventsUntil([&] { return a->ContactLines().size() == 2 && IsAway(a->Window()); });
-    // The peers stand for other machines: their icons are not on this desktop.
-    b->Window().TrayIcon().SetIconVisible(false);
-    c->Window().TrayIcon().SetIconVisible(false);
+    KeepOffThisDesktop(*b);
+    KeepOffThisDesktop(*c);
 
     struct Talk {
         Instance& peer;
@@ -97,6 +111,7 @@ int main(int argc, char** argv) {
           "Fine, thanks. See you at one."}},
     };
     ChatWindow* chatInA = nullptr;
+    std::vector<ChatWindow*> chatsInA;
     for (const Talk& talk : talks) {
         ChatWindow* chatInPeer = nullptr;
         for (int i = 0; i < 4; i += 2) {
@@ -110,9 +125,23 @@ int main(int argc, char** argv) {
         chatInPeer->hide();
         chatInA->move(talk.left, 60);
         chatInA->resize(520, 250);
+        chatsInA.push_back(chatInA);
     }
+    // The user has read both conversations.
+    for (ChatWindow* chat : chatsInA) chat->BringForward();
     RunEventsFor(std::chrono::milliseconds(500));
-    const bool saved =
-        Save(*chatInA, output + "/chat-window.png") && SaveScreen(output + "/conversation.png");
-    return saved ? 0 : 1;
+    if (suffix.empty() && !(Save(*chatInA, output + "/chat-window.png") &&
+                            SaveScreen(output + "/conversation.png"))) {
+        return 1;
+    }
+
+    chatsInA.back()->hide();
+    ChatWindow* chatInC = c->ChatTitled("127.0.0.2");
+    Instance::TypeAndSend(*chatInC, "Are you still coming? I'm at the table by the window <3");
+    RunEventsUntil([&] { return a->Window().TrayIcon().IsMarked(); });
+    // The notification daemon draws in its own time.
+    RunEventsFor(std::chrono::milliseconds(1500));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect corner(screen.width() - 420, 0, 420, 140);
+    return SaveScreen(output + "/unread" + suffix + ".png", corner) ? 0 : 1;
 }

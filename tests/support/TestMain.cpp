@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/SessionBus.h"
 #include "ui/ContactWindow.h"
 
 namespace {
@@ -24,6 +25,8 @@ void DropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     g_toolkitHandler = qInstallMessageHandler(DropRaiseWarnings);
+    // As the program does: without a bus, none is started for the tests.
+    AvoidSessionBusAutolaunch();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // Named as the program is, after its executable.
