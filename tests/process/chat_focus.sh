@@ -30,7 +30,7 @@ second=$(wait_for 30 client_window 127.0.0.3) || fail "no chat window opened for
 xdotool type --delay 40 "peer only"
 xdotool key Return
 
-wait_until 20 grep -q 'typed to the first peer only' <(peer_received first) ||
+wait_until 20 peer_got first 'typed to the first peer only' ||
     fail "the first peer received '$(peer_received first)', not the whole typed text; the second '$(peer_received second)'"
 [[ "$(peer_received first)" == "typed to the first peer only|" ]] ||
     fail "the first peer received '$(peer_received first)'"

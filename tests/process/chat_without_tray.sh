@@ -28,5 +28,5 @@ echo "ok: both chat windows are shown while the contact window is minimised"
 timeout 10 xdotool windowactivate --sync "$early" || true
 xdotool type --delay 40 "answer"
 xdotool key Return
-wait_until 20 grep -q 'answer|' <(peer_received early) || fail "the early window did not send: '$(peer_received early)'"
+wait_until 20 peer_got early 'answer|' || fail "the early window did not send: '$(peer_received early)'"
 echo "ok: the chat window takes and sends messages"

@@ -519,8 +519,15 @@ peer_received() {
     tr '\0' '|' <"$SCRATCH/$1.received"
 }
 
+# peer_got NAME TEXT: true once the peer has received TEXT (NULs as "|").
+peer_got() {
+    [[ "$(peer_received "$1")" == *"$2"* ]]
+}
+
 # start_session_bus: a session bus of the test's own, with no services that
-# it would start on demand; exports DBUS_SESSION_BUS_ADDRESS.
+# it would start on demand; exports DBUS_SESSION_BUS_ADDRESS. Its socket is
+# in the file system, which a program in a network namespace of its own
+# reaches too.
 start_session_bus() {
     cat >"$SCRATCH/bus.conf" <<CONF
 <busconfig>

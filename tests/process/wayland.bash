@@ -323,11 +323,6 @@ has_keyboard() {
     esac
 }
 
-# peer_got NAME TEXT: true once the peer has received TEXT (NULs as "|").
-peer_got() {
-    [[ "$(peer_received "$1")" == *"$2"* ]]
-}
-
 # keyboard_scenario NAME KEYBOARD: the user types into the chat window of one
 # peer when a message from another opens a second window. KEYBOARD says what
 # the compositor does with the keyboard then: "kept" where the user types,
