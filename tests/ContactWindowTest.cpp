@@ -311,46 +311,113 @@ TEST_P(ContactWindowTest, ChatWindowClosedFromItsOwnEventGoesSafely) {
 INSTANTIATE_TEST_SUITE_P(Tray, ContactWindowTest, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "WithTray" : "WithoutTray"; });
 
+// The contact window back from the tray with two contacts, the keyboard in
+// its list and the first contact selected.
+class ContactWindowKeyTest : public testing::Test {
+  protected:
+    ContactWindowKeyTest() : m_settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n") {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(Window()));
+        ASSERT_TRUE(RunEventsUntil([&] { return Window().List().hasFocus(); }));
+        Window().List().setCurrentRow(0);
+        QObject::connect(&Window(), &QDialog::finished,
+                         [this](int result) { m_results.push_back(result); });
+    }
+
+    ContactWindow& Window() { return m_instance.Window(); }
+
+    Recorder m_recorder;
+    SettingsDirectory m_settings;
+    Instance m_instance{"127.0.0.2"};
+    RawPeer m_five{m_instance.Window(), "127.0.0.5"};
+    RawPeer m_six{m_instance.Window(), "127.0.0.6"};
+    std::vector<int> m_results;
+};
+
+struct OpeningCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class ContactWindowOpeningTest : public ContactWindowKeyTest,
+                                 public testing::WithParamInterface<OpeningCase> {};
+
+// Enter on the selected contact opens its chat, activated with the keyboard
+// in its box, as a double-click does; the contact window stays. On a contact
+// whose chat is open it changes nothing, as a double-click.
+TEST_P(ContactWindowOpeningTest, EnterOnTheSelectedContactOpensItsChat) {
+    Window().List().setCurrentRow(1);
+    QTest::keyClick(&Window().List(), GetParam().key, GetParam().modifiers);
+    ChatWindow* chat = m_instance.ChatTitled("127.0.0.6");
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Window().Chats().Windows().size(), 1u);
+    EXPECT_TRUE(chat->isVisible());
+    EXPECT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == chat; }));
+    EXPECT_EQ(QApplication::focusWidget(), &chat->MessageBox());
+    EXPECT_TRUE(m_results.empty());
+    EXPECT_TRUE(Window().isVisible());
+
+    Window().activateWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return Window().List().hasFocus(); }));
+    QTest::keyClick(&Window().List(), GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(Window().Chats().Windows().size(), 1u);
+    EXPECT_TRUE(m_results.empty());
+}
+
+const OpeningCase kOpenings[] = {
+    {"Enter", Qt::Key_Return, Qt::NoModifier},
+    {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ContactWindowOpeningTest, testing::ValuesIn(kOpenings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EndingCase {
     const char* name;
     std::function<void(ContactWindow&)> end;
     QDialog::DialogCode result;
 };
 
-// Enter, also in the list with a contact selected (where it opens no chat),
-// Escape and the close box end the contact window and take the icon away.
-class ContactWindowEndingTest : public testing::TestWithParam<EndingCase> {
-  protected:
-    ContactWindowEndingTest()
-        : m_settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n") {}
-    Recorder m_recorder;
-    SettingsDirectory m_settings;
-};
+class ContactWindowEndingTest : public ContactWindowKeyTest,
+                                public testing::WithParamInterface<EndingCase> {};
 
+// Enter with no contact selected or outside the list, Escape and the close
+// box, also with a contact selected, end the contact window and take the icon
+// away.
 TEST_P(ContactWindowEndingTest, EndsAndRemovesTheIcon) {
-    Instance instance("127.0.0.2");
-    ContactWindow& window = instance.Window();
-    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
-    RawPeer peer(window, "127.0.0.5");
-    window.List().setCurrentRow(0);
-    std::vector<int> results;
-    QObject::connect(&window, &QDialog::finished, [&](int result) { results.push_back(result); });
-    ASSERT_TRUE(window.isVisible());
-    GetParam().end(window);
-    EXPECT_EQ(results, std::vector<int>{GetParam().result});
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.TrayIcon().IsIconVisible());
-    EXPECT_TRUE(window.Chats().Windows().empty());
+    ASSERT_TRUE(Window().isVisible());
+    GetParam().end(Window());
+    EXPECT_EQ(m_results, std::vector<int>{GetParam().result});
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_FALSE(Window().TrayIcon().IsIconVisible());
+    EXPECT_TRUE(Window().Chats().Windows().empty());
+}
+
+void EnterWithNothingSelected(ContactWindow& w, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    w.List().clearSelection();
+    ASSERT_NE(w.List().currentItem(), nullptr) << "a contact is current but not selected";
+    QTest::keyClick(&w.List(), key, modifiers);
+}
+
+// The keyboard outside the list, on the window itself.
+void EnterOutsideTheList(ContactWindow& w) {
+    w.List().clearFocus();
+    ASSERT_FALSE(w.List().hasFocus());
+    QTest::keyClick(&w, Qt::Key_Return);
 }
 
 const EndingCase kEndings[] = {
-    {"Enter", [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Return); }, QDialog::Accepted},
-    {"KeypadEnter",
-     [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Enter, Qt::KeypadModifier); },
+    {"EnterWithNothingSelected",
+     [](ContactWindow& w) { EnterWithNothingSelected(w, Qt::Key_Return, Qt::NoModifier); },
      QDialog::Accepted},
-    {"EnterInTheContactList", [](ContactWindow& w) { QTest::keyClick(&w.List(), Qt::Key_Return); },
+    {"KeypadEnterWithNothingSelected",
+     [](ContactWindow& w) { EnterWithNothingSelected(w, Qt::Key_Enter, Qt::KeypadModifier); },
      QDialog::Accepted},
-    {"Escape", [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, QDialog::Rejected},
+    {"EnterOutsideTheList", EnterOutsideTheList, QDialog::Accepted},
+    {"Escape", [](ContactWindow& w) { QTest::keyClick(&w.List(), Qt::Key_Escape); },
+     QDialog::Rejected},
     {"CloseBox", [](ContactWindow& w) { w.close(); }, QDialog::Rejected},
 };
 

@@ -167,12 +167,19 @@ void ContactWindow::ShowChatsAgain() {
     }
 }
 
-// Enter ends the program as Escape and the close box do.
+// Enter, on the main keyboard or the keypad, on a selected contact in the
+// focused list opens its chat as a double-click does; anywhere else it ends
+// the program, as Escape and the close box do.
 void ContactWindow::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        accept();
+    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) {
+        QDialog::keyPressEvent(event);
         return;
     }
-    QDialog::keyPressEvent(event);
+    const QListWidgetItem* current = m_list->currentItem();
+    if (m_list->hasFocus() && current != nullptr && current->isSelected()) {
+        OpenChatAt(m_list->row(current));
+        return;
+    }
+    accept();
 }

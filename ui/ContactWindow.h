@@ -25,8 +25,9 @@ QIcon ProgramIcon();
 // The contact window: the program's main window and the owner of all its
 // long-lived state (listener, contacts, chat windows, tray icon). It lists
 // one row per live connection; a double-click opens that connection's chat
-// window. One second after it opens it goes to the tray and starts the
-// discovery scan. Enter, Escape and the close box end it.
+// window, as does Enter on a selected row of the focused list. One second
+// after it opens it goes to the tray and starts the discovery scan. Enter
+// elsewhere, Escape and the close box end it.
 class ContactWindow : public QDialog {
     Q_OBJECT
 
@@ -46,7 +47,8 @@ class ContactWindow : public QDialog {
     void GoToTray();
     bool IsAway() const;
 
-    // A double-click on a row: the chat of its connection opens, activated.
+    // A double-click on a row, or Enter on it: the chat of its connection
+    // opens, activated.
     void OpenChatAt(int row);
 
     ContactList& Contacts() { return m_contacts; }
