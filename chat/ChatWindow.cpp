@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 #include "chat/Transcript.h"
 #include "chat/Utf8LimitValidator.h"
@@ -31,13 +32,14 @@ void ShowWithoutActivating(QWidget* window) {
 
 }  // namespace
 
-ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
+ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
+                       WindowPlacement::TakenFrames takenFrames)
     : QDialog(nullptr, Qt::Window),
       m_transcript(new Transcript(this)),
       m_message(new QLineEdit(this)),
       m_send(new QPushButton(tr("Send"), this)),
       m_placeOver(placeOver),
-      m_placement(new WindowPlacement(*this)) {
+      m_placement(new WindowPlacement(*this, std::move(takenFrames))) {
     setWindowTitle(peerAddress);
     m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
     m_send->setDefault(true);

@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -24,6 +27,38 @@ QRect AvailableArea(const QPoint& point) {
 
 QSize Decorations(const QWidget* window) {
     return window->frameGeometry().size() - window->geometry().size();
+}
+
+// The spots of one axis: the coordinates whole steps away from a frame's
+// own that keep its length within the area's.
+struct Spots {
+    int first;
+    int count;
+    int own;
+
+    Spots(int position, int length, int areaStart, int areaLength, int step)
+        : first(position - (position - areaStart) / step * step),
+          count(std::max(1, (areaStart + areaLength - length - first) / step + 1)),
+          own((position - first) / step) {}
+
+    // The coordinate of the spot that many steps on from the frame's own.
+    int At(int steps, int step) const { return first + (own + steps) % count * step; }
+};
+
+int Crowd(const QPoint& spot, const std::vector<QRect>& taken, int step) {
+    return static_cast<int>(std::count_if(taken.begin(), taken.end(), [&](const QRect& frame) {
+        const QPoint away = frame.topLeft() - spot;
+        return std::abs(away.x()) < step && std::abs(away.y()) < step;
+    }));
+}
+
+// The step of a cascade: at least the height of a title bar, so that the
+// title of the window behind shows, and never less than a line of text where
+// the window manager draws a thin title bar or none.
+int CascadeStep(const QWidget& window, const QWidget* framed) {
+    const int titleBar =
+        framed == nullptr ? 0 : framed->geometry().y() - framed->frameGeometry().y();
+    return std::max(titleBar, window.fontMetrics().height());
 }
 
 // Applies a frame rectangle: the client size first, then the frame's place.
@@ -45,7 +80,29 @@ QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
                  size.height());
 }
 
-WindowPlacement::WindowPlacement(QWidget& window) : QObject(&window), m_window(window) {
+// After every spot of the diagonal through the frame's own has been tried
+// (a round), the vertical steps go one further, so that the rounds together
+// try every spot once.
+QRect Cascade(const QRect& frame, const QRect& area, const std::vector<QRect>& taken, int step) {
+    if (taken.empty() || step <= 0) return frame;
+    const Spots across(frame.x(), frame.width(), area.x(), area.width(), step);
+    const Spots down(frame.y(), frame.height(), area.y(), area.height(), step);
+    const int round = std::lcm(across.count, down.count);
+    QPoint best = frame.topLeft();
+    int bestCrowd = INT_MAX;
+    for (int steps = 0; steps < across.count * down.count && bestCrowd > 0; ++steps) {
+        const QPoint spot(across.At(steps, step), down.At(steps + steps / round, step));
+        const int crowd = Crowd(spot, taken, step);
+        if (crowd < bestCrowd) {
+            best = spot;
+            bestCrowd = crowd;
+        }
+    }
+    return frame.translated(best - frame.topLeft());
+}
+
+WindowPlacement::WindowPlacement(QWidget& window, TakenFrames takenFrames)
+    : QObject(&window), m_window(window), m_takenFrames(std::move(takenFrames)) {
     window.installEventFilter(this);
 }
 
@@ -61,7 +118,7 @@ void WindowPlacement::Place(const QWidget* owner) {
     if (area.isEmpty()) return;
     QRect frame(QPoint(), window->size() + decorations);
     frame.moveCenter(centre);
-    SetFrameRect(window, FitWithin(frame, area, decorations, window->minimumSize()), decorations);
+    SetFrameRect(window, Placed(frame, area, overOwner ? owner : nullptr), decorations);
     m_pendingCentre = centre;
 }
 
@@ -82,7 +139,16 @@ void WindowPlacement::Framed() {
     frame.moveCenter(*std::exchange(m_pendingCentre, std::nullopt));
     const QRect area = AvailableArea(frame.center());
     if (area.isEmpty()) return;
-    const QSize decorations = Decorations(window);
-    const QRect placed = FitWithin(frame, area, decorations, window->minimumSize());
-    if (placed != window->frameGeometry()) SetFrameRect(window, placed, decorations);
+    const QRect placed = Placed(frame, area, window);
+    if (placed != window->frameGeometry()) SetFrameRect(window, placed, Decorations(window));
+}
+
+// The frame fitted within the area and cascaded past the taken frames, with
+// the decorations and title bar of `framed`, the window whose frame is
+// known (none when no frame is).
+QRect WindowPlacement::Placed(const QRect& frame, const QRect& area, const QWidget* framed) const {
+    const QSize decorations = framed == nullptr ? QSize() : Decorations(framed);
+    const QRect fitted = FitWithin(frame, area, decorations, m_window.minimumSize());
+    if (!m_takenFrames) return fitted;
+    return Cascade(fitted, area, m_takenFrames(m_window), CascadeStep(m_window, framed));
 }

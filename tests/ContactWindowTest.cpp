@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -166,8 +167,9 @@ TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
     }
 }
 
-// Over the contact window when it is shown, on the screen always, made to
-// fit against its edge when centring would push it out.
+// Over the contact window when it is shown, where no other chat window
+// stands, on the screen always, made to fit against its edge when centring
+// would push it out.
 TEST_P(ContactWindowTest, ChatWindowsOpenCentredOverTheShownContactWindow) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
@@ -194,6 +196,37 @@ TEST_P(ContactWindowTest, ChatWindowsOpenCentredOverTheShownContactWindow) {
     EXPECT_LE(frame.left() - area.left(), 2) << Shown(frame) << " against the left edge";
     EXPECT_LE(std::abs(frame.center().y() - over.y()), 2)
         << Shown(frame) << " centred at height " << over.y();
+}
+
+// Every further chat window opens a step down and right of the one before,
+// wrapping back within the screen at its edges: however many are open, each
+// is on the screen and none opens less than a line of text from another.
+TEST_P(ContactWindowTest, ChatWindowsCascadeWithinTheScreen) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
+    const QRect area = AvailableArea();
+    std::vector<QRect> frames;
+    for (int host = 1; host <= 20; ++host) {
+        ChatWindow& chat = window.Chats().Add(QStringLiteral("10.0.0.%1").arg(host));
+        chat.Open(false);
+        const QRect frame = chat.frameGeometry();
+        const int step = chat.fontMetrics().height();
+        SCOPED_TRACE(testing::Message() << "window " << host << " at " << Shown(frame));
+        EXPECT_TRUE(area.contains(frame));
+        for (const QRect& other : frames) {
+            EXPECT_TRUE(std::abs(frame.x() - other.x()) >= step ||
+                        std::abs(frame.y() - other.y()) >= step)
+                << "over " << Shown(other);
+        }
+        frames.push_back(frame);
+    }
+    EXPECT_TRUE(IsNear(frames[0].center(), window.frameGeometry().center())) << Shown(frames[0]);
+    EXPECT_GT(frames[1].x(), frames[0].x());
+    EXPECT_GT(frames[1].y(), frames[0].y());
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const QRect& frame) {
+        return frame.x() < frames[0].x() || frame.y() < frames[0].y();
+    })) << "the cascade wraps back at the edge of the screen";
 }
 
 // A chat window that a message opens while the contact window is away opens
