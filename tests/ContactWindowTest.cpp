@@ -138,7 +138,8 @@ TEST_P(ContactWindowTest, LaysOutCentredOnTheScreenWithTheListFocused) {
 
 // The group box "Online contacts" frames the list inside the client area,
 // neither smaller than it needs to show itself whole, from the smallest size
-// the window takes (asked to be 1 by 1) to a large one.
+// the window takes (asked to be 1 by 1) to a large one; the list shows
+// three rows of the widest address whole (a row the test puts in the view).
 TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
@@ -148,6 +149,9 @@ TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
     EXPECT_EQ(group->title(), "Online contacts");
     QListWidget& list = window.List();
     ASSERT_EQ(list.parentWidget(), group);
+    const QString widest = QStringLiteral("255.255.255.255");
+    list.addItem(widest);
+    const QListWidgetItem* row = list.item(0);
 
     for (const QSize asked :
          {window.size(), QSize(1, 1), QSize(20, 400), QSize(300, 30), QSize(300, 400)}) {
@@ -164,6 +168,10 @@ TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
         EXPECT_GE(group->height(), group->minimumSizeHint().height());
         EXPECT_GE(list.width(), list.minimumSizeHint().width());
         EXPECT_GE(list.height(), list.minimumSizeHint().height());
+        const QRect rowRect = list.visualItemRect(row);
+        EXPECT_TRUE(list.viewport()->rect().contains(rowRect)) << Shown(rowRect);
+        EXPECT_GE(rowRect.width(), list.fontMetrics().horizontalAdvance(widest));
+        EXPECT_GE(list.viewport()->height(), 3 * rowRect.height());
     }
 }
 

@@ -17,6 +17,8 @@ namespace {
 // The first size, in average characters and lines of the dialog font.
 constexpr int kColumns = 50;
 constexpr int kLines = 31;
+// The rows of the contact list that the smallest window shows.
+constexpr int kMinimumRows = 3;
 
 }  // namespace
 
@@ -49,6 +51,12 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     // Every row is one line of text: the view takes the first one's height
     // for all, instead of measuring each row again whenever one is added.
     m_list->setUniformItemSizes(true);
+    // However small the window is made, the list shows a few rows of the
+    // widest address whole; the layout keeps the group's title whole.
+    const QFontMetrics listMetrics = m_list->fontMetrics();
+    m_list->setMinimumSize(m_list->minimumSizeHint() +
+                           QSize(listMetrics.horizontalAdvance(QStringLiteral("255.255.255.255")),
+                                 kMinimumRows * listMetrics.height()));
     auto* group = new QGroupBox(tr("Online contacts"));
     (new QVBoxLayout(group))->addWidget(m_list);
     (new QVBoxLayout(this))->addWidget(group);
