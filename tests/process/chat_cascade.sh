@@ -76,11 +76,7 @@ expect_cascaded() {
 for QT_SCALE_FACTOR in 1 2; do
     export QT_SCALE_FACTOR
     CHATS=()
-    port=$(free_port)
-    dir=$(new_work_dir_scanning_nothing "scale$QT_SCALE_FACTOR" "$port")
-    start_kestrova "$dir"
-    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear: $(cat "$dir/stderr")"
-    wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
+    start_kestrova_to_tray "scale$QT_SCALE_FACTOR"
 
     open_chats 2 3 4
     expect_cascaded "with the contact window in the tray"
@@ -90,7 +86,5 @@ for QT_SCALE_FACTOR in 1 2; do
     open_chats 5 6 7
     expect_cascaded "with the contact window shown"
 
-    timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
-    wait_for_exit "$KESTROVA_PID"
-    ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+    end_with_escape
 done

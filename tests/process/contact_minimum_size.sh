@@ -46,13 +46,9 @@ EOF
 
 for QT_SCALE_FACTOR in 1 2; do
     export QT_SCALE_FACTOR
-    port=$(free_port)
-    dir=$(new_work_dir_scanning_nothing "scale$QT_SCALE_FACTOR" "$port")
-    start_kestrova "$dir"
-    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear: $(cat "$dir/stderr")"
+    start_kestrova_to_tray "scale$QT_SCALE_FACTOR"
     start_peer "peer$QT_SCALE_FACTOR" 127.0.0.200 "$port"
     wait_until 30 accepted "$port" 127.0.0.200 || fail "the program did not take the peer"
-    wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
     click_icon 2
     wait_until 10 is_viewable "$contacts" || fail "the contact window did not come back"
     import -window "$contacts" "$SCRATCH/first$QT_SCALE_FACTOR.png"
@@ -67,7 +63,5 @@ for QT_SCALE_FACTOR in 1 2; do
         fail "at scale $QT_SCALE_FACTOR and its minimum size ${min_width}x$min_height the contact window's text is cut"
     echo "ok: at scale $QT_SCALE_FACTOR the contact window's minimum size is ${min_width}x$min_height, its text whole"
 
-    timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
-    wait_for_exit "$KESTROVA_PID"
-    ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+    end_with_escape
 done

@@ -313,6 +313,26 @@ start_listening_kestrova() {
     wait_until 60 listening_on "$port" || fail "the program does not listen: $(cat "$dir/stderr")"
 }
 
+# start_kestrova_to_tray NAME: starts the program on a free port in a new
+# working directory NAME that scans nothing, sets port, dir and contacts (the
+# contact window's id), and waits until the contact window has gone to the
+# tray.
+start_kestrova_to_tray() {
+    port=$(free_port)
+    dir=$(new_work_dir_scanning_nothing "$1" "$port")
+    start_kestrova "$dir"
+    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear: $(cat "$dir/stderr")"
+    wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
+}
+
+# end_with_escape: ends the program with Escape in its contact window, and
+# fails unless it ended with status 0.
+end_with_escape() {
+    timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
+    wait_for_exit "$KESTROVA_PID"
+    ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+}
+
 # Waits for a started program to end and sets EXIT_STATUS to its exit status.
 # It must run in the shell that started the program, not in a $(...) subshell,
 # which cannot wait for its parent's children.
