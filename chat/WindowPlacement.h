@@ -29,7 +29,8 @@ QRect Cascade(const QRect& frame, const QRect& area, const std::vector<QRect>& t
 // cover. Until the window manager has framed the window its frame is a
 // guess, so it is placed once more from the same point when the frame is
 // known, at the show or at the first move after it; later moves are the
-// user's.
+// user's. A window that takes its size only as it is shown, as a message
+// box does, is placed again at the show with that size.
 class WindowPlacement : public QObject {
   public:
     // The frames that the window is not to open over.
@@ -45,10 +46,21 @@ class WindowPlacement : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Framed();
-    QRect Placed(const QRect& frame, const QRect& area, const QWidget* framed) const;
+    // What a frame adds to the window: its decorations, and the height of
+    // its title bar.
+    struct Frame {
+        QSize decorations;
+        int titleBar = 0;
+    };
+
+    void Shown();
+    std::optional<QRect> Around(const QPoint& centre, const Frame& frame) const;
 
     QWidget& m_window;
     TakenFrames m_takenFrames;
+    // Set from Place until the frame is known: where the window is centred,
+    // the frame it was given, and the size it had then.
     std::optional<QPoint> m_pendingCentre;
+    Frame m_guessedFrame;
+    QSize m_placedSize;
 };
