@@ -376,6 +376,21 @@ class ContactWindowKeyTest : public testing::Test {
     std::vector<int> m_results;
 };
 
+// Back from the tray with the keyboard in the list, the contact the list's
+// cursor comes to is selected, so that Enter opens it, also the only one.
+TEST_F(ContactWindowKeyTest, TheContactTheKeyboardComesToIsSelected) {
+    Window().List().setCurrentRow(-1);
+    Window().List().clearFocus();
+    Window().List().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(RunEventsUntil([&] { return Window().List().hasFocus(); }));
+    const QListWidgetItem* current = Window().List().currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->isSelected());
+    QTest::keyClick(&Window().List(), Qt::Key_Return);
+    EXPECT_NE(m_instance.ChatTitled("127.0.0.5"), nullptr) << "the first contact's chat";
+    EXPECT_TRUE(m_results.empty());
+}
+
 struct OpeningCase {
     const char* name;
     Qt::Key key;

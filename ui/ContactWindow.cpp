@@ -64,6 +64,11 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
+    // The row that the keyboard comes to, as the list takes the focus, is
+    // selected too, so that Enter opens the contact the user sees marked.
+    connect(m_list, &QListWidget::currentItemChanged, this, [](QListWidgetItem* current) {
+        if (current != nullptr) current->setSelected(true);
+    });
     connect(&m_tray, &Tray::ComeBackRequested, this, &ContactWindow::ComeBack);
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
     connect(this, &QDialog::finished, &m_tray, [this] { m_tray.SetIconVisible(false); });

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Under a window manager, with the keyboard alone: Enter on a selected contact
-# of the contact window opens that contact's chat window, activated with the
-# keyboard in its message box, and so does the keypad's Enter; the contact
-# window stays. Enter with no contact selected ends the program with status
+# of the contact window (the first, as the window comes back) opens that
+# contact's chat window, activated with the keyboard in its message box, and
+# so does the keypad's Enter; the contact window stays. Enter with no contact selected ends the program with status
 # 0, with its chat windows.
 source "$(dirname "$0")/lib.bash"
 
@@ -48,8 +48,8 @@ expect_chat_by_key() {
     echo "ok: keys $* opened the chat of $address with the keyboard in its box"
 }
 
-# Down and Up select the first contact, whichever one the list's cursor was on.
-expect_chat_by_key Down Up Return 127.0.0.5 five
+# The list's cursor comes to the first contact with the keyboard, selected.
+expect_chat_by_key Return 127.0.0.5 five
 expect_chat_by_key Down KP_Enter 127.0.0.6 six
 
 # Control and Space take the selection from the contact.
