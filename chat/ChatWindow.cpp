@@ -1,11 +1,13 @@
 #include "chat/ChatWindow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 #include "chat/Transcript.h"
 #include "chat/Utf8LimitValidator.h"
@@ -45,15 +47,39 @@ void NameForScreenReaders(ChatWindow& window, const QString& peerAddress) {
         ChatWindow::tr("Sends the message to %1").arg(peerAddress));
 }
 
+// The message box works out where its text stands from where it stood at
+// its last paint. Right-to-left text that fitted a wide box stands aligned
+// right, at an offset that the box, once narrower than the text, takes for a
+// scroll: it shows the letter at the cursor and nothing else, until Home or
+// End moves the cursor. The paint after that sets the offset anew from the
+// cursor, so the first paint at a new size is followed by one more.
+class RepaintOnceMoreWhenResized : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) m_resized = true;
+        if (event->type() == QEvent::Paint && std::exchange(m_resized, false)) {
+            static_cast<QWidget*>(watched)->update();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    bool m_resized = false;
+};
+
 }  // namespace
 
-ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
+ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
+                       WindowPlacement::TakenFrames takenFrames)
     : QDialog(nullptr, Qt::Window),
       m_transcript(new Transcript(this)),
       m_message(new QLineEdit(this)),
       m_send(new QPushButton(tr("Send"), this)),
       m_placeOver(placeOver),
-      m_placement(new WindowPlacement(*this)),
+      m_placement(new WindowPlacement(*this, std::move(takenFrames))),
       m_keyboardGuard(new KeyboardGuard(*this, KeyboardGuard::ForThisPlatform())) {
     setWindowTitle(peerAddress);
     NameForScreenReaders(*this, peerAddress);
@@ -61,6 +87,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver)
     m_send->setDefault(true);
     // The box never gets narrower than Send, so that what is typed stays readable.
     m_message->setMinimumWidth(m_send->sizeHint().width());
+    m_message->installEventFilter(new RepaintOnceMoreWhenResized(m_message));
     auto* row = new QHBoxLayout;
     row->addWidget(m_message);
     row->addWidget(m_send);

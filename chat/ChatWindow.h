@@ -23,8 +23,10 @@ class ChatWindow : public QDialog {
     // message a peer takes.
     static constexpr int kMaxMessageBytes = 4095;
 
-    // Opens centred over placeOver, the contact window, while that is shown.
-    ChatWindow(const QString& peerAddress, const QWidget* placeOver);
+    // Opens centred over placeOver, the contact window, while that is shown,
+    // and cascaded past the frames that takenFrames gives.
+    ChatWindow(const QString& peerAddress, const QWidget* placeOver,
+               WindowPlacement::TakenFrames takenFrames = {});
 
     QString PeerAddress() const { return windowTitle(); }
     // Shows the window; a window opened by a message does not take the

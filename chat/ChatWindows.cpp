@@ -17,7 +17,8 @@ ChatWindow* ChatWindows::Find(const QString& peerAddress) const {
 }
 
 ChatWindow& ChatWindows::Add(const QString& peerAddress) {
-    auto window = std::make_unique<ChatWindow>(peerAddress, m_placeOver);
+    auto window = std::make_unique<ChatWindow>(
+        peerAddress, m_placeOver, [this](const QWidget& placed) { return FramesBefore(placed); });
     ChatWindow& added = *window;
     connect(&added, &ChatWindow::EntryShown, this,
             [this, &added](size_t textBytes, bool message) { Charge(added, textBytes, message); });
@@ -62,4 +63,16 @@ void ChatWindows::Charge(ChatWindow& window, size_t textBytes, bool message) {
     for (const auto& held : m_windows) {
         if (held.get() == trim->transcript) held->RemoveOldest(trim->messages, trim->paragraphs);
     }
+}
+
+// A window gives way only to those opened before it: when the window manager
+// frames several new ones in turn, the first keeps its spot and each later
+// one moves on from those before it.
+std::vector<QRect> ChatWindows::FramesBefore(const QWidget& window) const {
+    std::vector<QRect> frames;
+    for (const auto& held : m_windows) {
+        if (held.get() == &window) break;
+        frames.push_back(held->frameGeometry());
+    }
+    return frames;
 }

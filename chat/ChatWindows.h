@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ class ChatWindows : public QObject {
     Q_OBJECT
 
   public:
-    // New windows open over placeOver.
+    // New windows open over placeOver, each cascaded past the others.
     explicit ChatWindows(const QWidget* placeOver);
     ~ChatWindows() override;
 
@@ -50,6 +51,8 @@ class ChatWindows : public QObject {
 
   private:
     void Charge(ChatWindow& window, size_t textBytes, bool message);
+    // The frames of the open windows opened before `window`.
+    std::vector<QRect> FramesBefore(const QWidget& window) const;
 
     const QWidget* m_placeOver;
     std::vector<std::unique_ptr<ChatWindow>> m_windows;

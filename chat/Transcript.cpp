@@ -40,9 +40,15 @@ Transcript::Transcript(QWidget* parent) : QTextEdit(parent) {
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(Qt::LayoutDirectionAuto);
     document()->setDefaultTextOption(option);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximum) { RangeChanged(maximum); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != verticalScrollBar()->maximum()) m_keepEnd = false;
+    });
 }
 
 void Transcript::AddEntry(const QString& sender, Side side, std::string_view text) {
+    m_keepEnd = false;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     AddParagraph(document(), sender + QStringLiteral(" says:"), Format(SideColour(side), true));
@@ -51,6 +57,7 @@ void Transcript::AddEntry(const QString& sender, Side side, std::string_view tex
 }
 
 void Transcript::AddNotice(const QString& text) {
+    m_keepEnd = false;
     AddParagraph(document(), text, Format(QColor(128, 128, 128), false));
 }
 
@@ -60,7 +67,21 @@ void Transcript::AddNotice(const QString& text) {
 void Transcript::ScrollToEnd() {
     const QTextCursor caret = textCursor();
     if (!hasFocus() && !caret.atEnd() && !caret.hasSelection()) moveCursor(QTextCursor::End);
+    m_keepEnd = true;
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+// A view at its end before the change of size is kept at its end; one the
+// user has scrolled up stays where it is.
+void Transcript::resizeEvent(QResizeEvent* event) {
+    const QScrollBar* scrollBar = verticalScrollBar();
+    if (scrollBar->value() == scrollBar->maximum()) m_keepEnd = true;
+    QTextEdit::resizeEvent(event);
+    if (m_keepEnd) ScrollToEnd();
+}
+
+void Transcript::RangeChanged(int maximum) {
+    if (m_keepEnd) verticalScrollBar()->setValue(maximum);
 }
 
 void Transcript::ReplaceLeadingParagraphs(int paragraphs, const QString& firstLine) {

@@ -23,10 +23,22 @@ class Transcript : public QTextEdit {
     // Adds an entry at the end; the view stays where it is until ScrollToEnd.
     void AddEntry(const QString& sender, Side side, std::string_view text);
     void AddNotice(const QString& text);
-    // Puts the end in view, whatever the user had scrolled to, and the caret
+    // Puts the end in view, whatever the user had scrolled to, and keeps it
+    // there until the user scrolls away or an entry is added; the caret goes
     // there while the transcript does not have the keyboard.
     void ScrollToEnd();
     // Takes out the first paragraphs after the empty first line, which then
     // says `firstLine`.
     void ReplaceLeadingParagraphs(int paragraphs, const QString& firstLine);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void RangeChanged(int maximum);
+
+    // The end stays in view while the text is laid out again: the toolkit
+    // lays out a long text in steps after a change, each of which moves the
+    // end further down.
+    bool m_keepEnd = false;
 };

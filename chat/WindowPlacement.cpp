@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -24,6 +27,40 @@ QRect AvailableArea(const QPoint& point) {
 
 QSize Decorations(const QWidget* window) {
     return window->frameGeometry().size() - window->geometry().size();
+}
+
+int TitleBar(const QWidget* window) {
+    return window->geometry().y() - window->frameGeometry().y();
+}
+
+// The spots of one axis: the coordinates whole steps away from a frame's
+// own that keep its length within the area's.
+struct Spots {
+    int first;
+    int count;
+    int own;
+
+    Spots(int position, int length, int areaStart, int areaLength, int step)
+        : first(position - (position - areaStart) / step * step),
+          count(std::max(1, (areaStart + areaLength - length - first) / step + 1)),
+          own((position - first) / step) {}
+
+    // The coordinate of the spot that many steps on from the frame's own.
+    int At(int steps, int step) const { return first + (own + steps) % count * step; }
+};
+
+int Crowd(const QPoint& spot, const std::vector<QRect>& taken, int step) {
+    return static_cast<int>(std::count_if(taken.begin(), taken.end(), [&](const QRect& frame) {
+        const QPoint away = frame.topLeft() - spot;
+        return std::abs(away.x()) < step && std::abs(away.y()) < step;
+    }));
+}
+
+// The step of a cascade: at least the height of a title bar, so that the
+// title of the window behind shows, and never less than a line of text where
+// the window manager draws a thin title bar or none.
+int CascadeStep(const QWidget& window, int titleBar) {
+    return std::max(titleBar, window.fontMetrics().height());
 }
 
 // Applies a frame rectangle: the client size first, then the frame's place.
@@ -45,44 +82,79 @@ QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
                  size.height());
 }
 
-WindowPlacement::WindowPlacement(QWidget& window) : QObject(&window), m_window(window) {
+// After every spot of the diagonal through the frame's own has been tried
+// (a round), the vertical steps go one further, so that the rounds together
+// try every spot once.
+QRect Cascade(const QRect& frame, const QRect& area, const std::vector<QRect>& taken, int step) {
+    if (taken.empty() || step <= 0) return frame;
+    const Spots across(frame.x(), frame.width(), area.x(), area.width(), step);
+    const Spots down(frame.y(), frame.height(), area.y(), area.height(), step);
+    const int round = std::lcm(across.count, down.count);
+    QPoint best = frame.topLeft();
+    int bestCrowd = INT_MAX;
+    for (int steps = 0; steps < across.count * down.count && bestCrowd > 0; ++steps) {
+        const QPoint spot(across.At(steps, step), down.At(steps + steps / round, step));
+        const int crowd = Crowd(spot, taken, step);
+        if (crowd < bestCrowd) {
+            best = spot;
+            bestCrowd = crowd;
+        }
+    }
+    return frame.translated(best - frame.topLeft());
+}
+
+WindowPlacement::WindowPlacement(QWidget& window, TakenFrames takenFrames)
+    : QObject(&window), m_window(window), m_takenFrames(std::move(takenFrames)) {
     window.installEventFilter(this);
 }
 
-// Before the first show the window has no frame of its own: its owner's
-// decorations, when it has some, stand for them.
+// Before the first show the window has no frame of its own: its owner's,
+// when it has one, stands for it. The window is moved even where it stands
+// already, so that the toolkit does not place it once more as it shows.
 void WindowPlacement::Place(const QWidget* owner) {
-    QWidget* const window = &m_window;
     const bool overOwner = owner != nullptr && owner->isVisible();
-    const QSize decorations = overOwner ? Decorations(owner) : QSize();
+    m_guessedFrame = overOwner ? Frame{Decorations(owner), TitleBar(owner)} : Frame{};
     const QPoint centre =
         overOwner ? owner->frameGeometry().center() : AvailableArea(QPoint()).center();
-    const QRect area = AvailableArea(centre);
-    if (area.isEmpty()) return;
-    QRect frame(QPoint(), window->size() + decorations);
-    frame.moveCenter(centre);
-    SetFrameRect(window, FitWithin(frame, area, decorations, window->minimumSize()), decorations);
+    const std::optional<QRect> placed = Around(centre, m_guessedFrame);
+    if (!placed) return;
+    SetFrameRect(&m_window, *placed, m_guessedFrame.decorations);
     m_pendingCentre = centre;
+    m_placedSize = m_window.size();
 }
 
 // The show event comes before the toolkit has put the window where it was
-// moved to: the frame is looked at once the show has ended.
+// moved to, and before a window that sizes itself as it shows has done so:
+// the window is looked at once the show has ended.
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, &WindowPlacement::Framed);
-    if (event->type() == QEvent::Move) Framed();
+    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, &WindowPlacement::Shown);
+    if (event->type() == QEvent::Move) Shown();
     return QObject::eventFilter(watched, event);
 }
 
-void WindowPlacement::Framed() {
-    QWidget* const window = &m_window;
-    if (!m_pendingCentre || !window->isVisible() || window->frameGeometry() == window->geometry()) {
-        return;
+void WindowPlacement::Shown() {
+    if (!m_pendingCentre || !m_window.isVisible()) return;
+    const bool framed = m_window.frameGeometry() != m_window.geometry();
+    if (!framed && m_window.size() == m_placedSize) return;
+    const QPoint centre = *m_pendingCentre;
+    if (framed) m_pendingCentre.reset();
+    m_placedSize = m_window.size();
+    const Frame frame =
+        framed ? Frame{Decorations(&m_window), TitleBar(&m_window)} : m_guessedFrame;
+    const std::optional<QRect> placed = Around(centre, frame);
+    if (placed && *placed != m_window.frameGeometry()) {
+        SetFrameRect(&m_window, *placed, frame.decorations);
     }
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(*std::exchange(m_pendingCentre, std::nullopt));
-    const QRect area = AvailableArea(frame.center());
-    if (area.isEmpty()) return;
-    const QSize decorations = Decorations(window);
-    const QRect placed = FitWithin(frame, area, decorations, window->minimumSize());
-    if (placed != window->frameGeometry()) SetFrameRect(window, placed, decorations);
+}
+
+// The window's frame centred on the point, fitted within the area of the
+// screen there and cascaded past the taken frames; none without a screen.
+std::optional<QRect> WindowPlacement::Around(const QPoint& centre, const Frame& frame) const {
+    const QRect area = AvailableArea(centre);
+    if (area.isEmpty()) return std::nullopt;
+    QRect placed(QPoint(), m_window.size() + frame.decorations);
+    placed.moveCenter(centre);
+    placed = FitWithin(placed, area, frame.decorations, m_window.minimumSize());
+    if (!m_takenFrames) return placed;
+    return Cascade(placed, area, m_takenFrames(m_window), CascadeStep(m_window, frame.titleBar));
 }

@@ -350,6 +350,27 @@ std::pair<int, int> InkColumns(QWidget* box) {
     return {static_cast<int>(left / ratio), static_cast<int>(right / ratio)};
 }
 
+// How many columns of the box, as its window shows it, hold text. The
+// picture is the one on the screen, which the test does not paint again.
+int InkedColumnCount(QWidget* box) {
+    const QPoint at = box->mapTo(box->window(), QPoint());
+    const QImage image =
+        box->screen()
+            ->grabWindow(box->window()->winId(), at.x(), at.y(), box->width(), box->height())
+            .toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const int edge = static_cast<int>(4 * ratio);
+    int count = 0;
+    for (int x = edge; x < image.width() - edge; ++x) {
+        for (int y = edge; y < image.height() - edge; ++y) {
+            if (qGray(image.pixel(x, y)) >= 128) continue;
+            ++count;
+            break;
+        }
+    }
+    return static_cast<int>(count / ratio);
+}
+
 // While the user types, the box reads in the direction of its text's first
 // strong character: Latin from the left, Arabic and Hebrew (also quoting a
 // Latin word) from the right, with the end of the text, where the cursor
@@ -379,6 +400,58 @@ TEST_F(ChatWindowTest, MessageBoxReadsInTheDirectionOfItsText) {
             EXPECT_LT(right, box->width() / 2) << c.text;
             EXPECT_GE(cursor, right - 2) << c.text;
         }
+    }
+}
+
+// Resizes the window and waits until it has the size.
+void ResizeChat(ChatWindow& chat, const QSize& size) {
+    chat.resize(size);
+    ASSERT_TRUE(RunEventsUntil([&] { return chat.size() == size; }));
+}
+
+// Typed and shown in the box at the window's first size, where it fits, and
+// narrowed then to the smallest size, or typed into the narrow box, a text
+// wider than the box shows across the box in either direction, also after
+// Home and End.
+TEST_F(ChatWindowTest, NarrowedMessageBoxKeepsItsTextInView) {
+    struct NarrowCase {
+        const char* name;
+        std::string text;
+        bool typedNarrow;
+    };
+    std::string arabic, latin;
+    for (int i = 0; i < 3; ++i) {
+        arabic += "\xd8\xa3\xd9\x8a\xd9\x86 \xd8\xa3\xd9\x86\xd8\xaa ";
+        latin += "where are you ";
+    }
+    const NarrowCase cases[] = {{"Latin narrowed", latin, false},
+                                {"Arabic narrowed", arabic, false},
+                                {"Latin typed narrow", latin, true},
+                                {"Arabic typed narrow", arabic, true}};
+    const QSize first = m_chat->size();
+    QLineEdit* box = &m_chat->MessageBox();
+    for (const NarrowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.typedNarrow) {
+            ASSERT_NO_FATAL_FAILURE(ResizeChat(*m_chat, m_chat->minimumSize()));
+        }
+        TypeText(box, QString::fromUtf8(c.text));
+        ASSERT_TRUE(RunEventsUntil([&] { return InkedColumnCount(box) > 0; }))
+            << "the box shows what was typed";
+        if (!c.typedNarrow) {
+            ASSERT_NO_FATAL_FAILURE(ResizeChat(*m_chat, m_chat->minimumSize()));
+        }
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width());
+        for (const Qt::Key key : {Qt::Key_unknown, Qt::Key_Home, Qt::Key_End}) {
+            if (key != Qt::Key_unknown) QTest::keyClick(box, key);
+            EXPECT_TRUE(RunEventsUntil([&] {
+                return InkedColumnCount(box) > box->contentsRect().width() / 2;
+            })) << "key "
+                << key << ": " << InkedColumnCount(box) << " columns of a box " << box->width()
+                << " wide hold text";
+        }
+        box->clear();
+        ASSERT_NO_FATAL_FAILURE(ResizeChat(*m_chat, first));
     }
 }
 

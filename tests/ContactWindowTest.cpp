@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -139,7 +140,8 @@ TEST_P(ContactWindowTest, LaysOutCentredOnTheScreenWithTheListFocused) {
 
 // The group box "Online contacts" frames the list inside the client area,
 // neither smaller than it needs to show itself whole, from the smallest size
-// the window takes (asked to be 1 by 1) to a large one.
+// the window takes (asked to be 1 by 1) to a large one; the list shows
+// three rows of the widest address whole (a row the test puts in the view).
 TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
@@ -149,6 +151,9 @@ TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
     EXPECT_EQ(group->title(), "Online contacts");
     QListWidget& list = window.List();
     ASSERT_EQ(list.parentWidget(), group);
+    const QString widest = QStringLiteral("255.255.255.255");
+    list.addItem(widest);
+    const QListWidgetItem* row = list.item(0);
 
     for (const QSize asked :
          {window.size(), QSize(1, 1), QSize(20, 400), QSize(300, 30), QSize(300, 400)}) {
@@ -165,11 +170,16 @@ TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
         EXPECT_GE(group->height(), group->minimumSizeHint().height());
         EXPECT_GE(list.width(), list.minimumSizeHint().width());
         EXPECT_GE(list.height(), list.minimumSizeHint().height());
+        const QRect rowRect = list.visualItemRect(row);
+        EXPECT_TRUE(list.viewport()->rect().contains(rowRect)) << Shown(rowRect);
+        EXPECT_GE(rowRect.width(), list.fontMetrics().horizontalAdvance(widest));
+        EXPECT_GE(list.viewport()->height(), 3 * rowRect.height());
     }
 }
 
-// Over the contact window when it is shown, on the screen always, made to
-// fit against its edge when centring would push it out.
+// Over the contact window when it is shown, where no other chat window
+// stands, on the screen always, made to fit against its edge when centring
+// would push it out.
 TEST_P(ContactWindowTest, ChatWindowsOpenCentredOverTheShownContactWindow) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
@@ -196,6 +206,37 @@ TEST_P(ContactWindowTest, ChatWindowsOpenCentredOverTheShownContactWindow) {
     EXPECT_LE(frame.left() - area.left(), 2) << Shown(frame) << " against the left edge";
     EXPECT_LE(std::abs(frame.center().y() - over.y()), 2)
         << Shown(frame) << " centred at height " << over.y();
+}
+
+// Every further chat window opens a step down and right of the one before,
+// wrapping back within the screen at its edges: however many are open, each
+// is on the screen and none opens less than a line of text from another.
+TEST_P(ContactWindowTest, ChatWindowsCascadeWithinTheScreen) {
+    Instance instance("127.0.0.2");
+    ContactWindow& window = instance.Window();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
+    const QRect area = AvailableArea();
+    std::vector<QRect> frames;
+    for (int host = 1; host <= 20; ++host) {
+        ChatWindow& chat = window.Chats().Add(QStringLiteral("10.0.0.%1").arg(host));
+        chat.Open(false);
+        const QRect frame = chat.frameGeometry();
+        const int step = chat.fontMetrics().height();
+        SCOPED_TRACE(testing::Message() << "window " << host << " at " << Shown(frame));
+        EXPECT_TRUE(area.contains(frame));
+        for (const QRect& other : frames) {
+            EXPECT_TRUE(std::abs(frame.x() - other.x()) >= step ||
+                        std::abs(frame.y() - other.y()) >= step)
+                << "over " << Shown(other);
+        }
+        frames.push_back(frame);
+    }
+    EXPECT_TRUE(IsNear(frames[0].center(), window.frameGeometry().center())) << Shown(frames[0]);
+    EXPECT_GT(frames[1].x(), frames[0].x());
+    EXPECT_GT(frames[1].y(), frames[0].y());
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const QRect& frame) {
+        return frame.x() < frames[0].x() || frame.y() < frames[0].y();
+    })) << "the cascade wraps back at the edge of the screen";
 }
 
 // A chat window that a message opens while the contact window is away opens
@@ -358,46 +399,128 @@ TEST(ContactWindowTrayHostTest, GoneTrayBringsTheWindowBackMinimisedAndANewOneTa
     Tray::SetTrayAvailableForTesting(std::nullopt);
 }
 
+// The contact window back from the tray with two contacts, the keyboard in
+// its list and the first contact selected.
+class ContactWindowKeyTest : public testing::Test {
+  protected:
+    ContactWindowKeyTest() : m_settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n") {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(Window()));
+        ASSERT_TRUE(RunEventsUntil([&] { return Window().List().hasFocus(); }));
+        Window().List().setCurrentRow(0);
+        QObject::connect(&Window(), &QDialog::finished,
+                         [this](int result) { m_results.push_back(result); });
+    }
+
+    ContactWindow& Window() { return m_instance.Window(); }
+
+    Recorder m_recorder;
+    SettingsDirectory m_settings;
+    Instance m_instance{"127.0.0.2"};
+    RawPeer m_five{m_instance.Window(), "127.0.0.5"};
+    RawPeer m_six{m_instance.Window(), "127.0.0.6"};
+    std::vector<int> m_results;
+};
+
+// Back from the tray with the keyboard in the list, the contact the list's
+// cursor comes to is selected, so that Enter opens it, also the only one.
+TEST_F(ContactWindowKeyTest, TheContactTheKeyboardComesToIsSelected) {
+    Window().List().setCurrentRow(-1);
+    Window().List().clearFocus();
+    Window().List().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(RunEventsUntil([&] { return Window().List().hasFocus(); }));
+    const QListWidgetItem* current = Window().List().currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->isSelected());
+    QTest::keyClick(&Window().List(), Qt::Key_Return);
+    EXPECT_NE(m_instance.ChatTitled("127.0.0.5"), nullptr) << "the first contact's chat";
+    EXPECT_TRUE(m_results.empty());
+}
+
+struct OpeningCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class ContactWindowOpeningTest : public ContactWindowKeyTest,
+                                 public testing::WithParamInterface<OpeningCase> {};
+
+// Enter on the selected contact opens its chat, activated with the keyboard
+// in its box, as a double-click does; the contact window stays. On a contact
+// whose chat is open it changes nothing, as a double-click.
+TEST_P(ContactWindowOpeningTest, EnterOnTheSelectedContactOpensItsChat) {
+    Window().List().setCurrentRow(1);
+    QTest::keyClick(&Window().List(), GetParam().key, GetParam().modifiers);
+    ChatWindow* chat = m_instance.ChatTitled("127.0.0.6");
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(Window().Chats().Windows().size(), 1u);
+    EXPECT_TRUE(chat->isVisible());
+    EXPECT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == chat; }));
+    EXPECT_EQ(QApplication::focusWidget(), &chat->MessageBox());
+    EXPECT_TRUE(m_results.empty());
+    EXPECT_TRUE(Window().isVisible());
+
+    Window().activateWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return Window().List().hasFocus(); }));
+    QTest::keyClick(&Window().List(), GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(Window().Chats().Windows().size(), 1u);
+    EXPECT_TRUE(m_results.empty());
+}
+
+const OpeningCase kOpenings[] = {
+    {"Enter", Qt::Key_Return, Qt::NoModifier},
+    {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ContactWindowOpeningTest, testing::ValuesIn(kOpenings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EndingCase {
     const char* name;
     std::function<void(ContactWindow&)> end;
     QDialog::DialogCode result;
 };
 
-// Enter, also in the list with a contact selected (where it opens no chat),
-// Escape and the close box end the contact window and take the icon away.
-class ContactWindowEndingTest : public testing::TestWithParam<EndingCase> {
-  protected:
-    ContactWindowEndingTest()
-        : m_settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n") {}
-    Recorder m_recorder;
-    SettingsDirectory m_settings;
-};
+class ContactWindowEndingTest : public ContactWindowKeyTest,
+                                public testing::WithParamInterface<EndingCase> {};
 
+// Enter with no contact selected or outside the list, Escape and the close
+// box, also with a contact selected, end the contact window and take the icon
+// away.
 TEST_P(ContactWindowEndingTest, EndsAndRemovesTheIcon) {
-    Instance instance("127.0.0.2");
-    ContactWindow& window = instance.Window();
-    ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
-    RawPeer peer(window, "127.0.0.5");
-    window.List().setCurrentRow(0);
-    std::vector<int> results;
-    QObject::connect(&window, &QDialog::finished, [&](int result) { results.push_back(result); });
-    ASSERT_TRUE(window.isVisible());
-    GetParam().end(window);
-    EXPECT_EQ(results, std::vector<int>{GetParam().result});
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.TrayIcon().IsIconVisible());
-    EXPECT_TRUE(window.Chats().Windows().empty());
+    ASSERT_TRUE(Window().isVisible());
+    GetParam().end(Window());
+    EXPECT_EQ(m_results, std::vector<int>{GetParam().result});
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_FALSE(Window().TrayIcon().IsIconVisible());
+    EXPECT_TRUE(Window().Chats().Windows().empty());
+}
+
+void EnterWithNothingSelected(ContactWindow& w, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    w.List().clearSelection();
+    ASSERT_NE(w.List().currentItem(), nullptr) << "a contact is current but not selected";
+    QTest::keyClick(&w.List(), key, modifiers);
+}
+
+// The keyboard outside the list, on the window itself.
+void EnterOutsideTheList(ContactWindow& w) {
+    w.List().clearFocus();
+    ASSERT_FALSE(w.List().hasFocus());
+    QTest::keyClick(&w, Qt::Key_Return);
 }
 
 const EndingCase kEndings[] = {
-    {"Enter", [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Return); }, QDialog::Accepted},
-    {"KeypadEnter",
-     [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Enter, Qt::KeypadModifier); },
+    {"EnterWithNothingSelected",
+     [](ContactWindow& w) { EnterWithNothingSelected(w, Qt::Key_Return, Qt::NoModifier); },
      QDialog::Accepted},
-    {"EnterInTheContactList", [](ContactWindow& w) { QTest::keyClick(&w.List(), Qt::Key_Return); },
+    {"KeypadEnterWithNothingSelected",
+     [](ContactWindow& w) { EnterWithNothingSelected(w, Qt::Key_Enter, Qt::KeypadModifier); },
      QDialog::Accepted},
-    {"Escape", [](ContactWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, QDialog::Rejected},
+    {"EnterOutsideTheList", EnterOutsideTheList, QDialog::Accepted},
+    {"Escape", [](ContactWindow& w) { QTest::keyClick(&w.List(), Qt::Key_Escape); },
+     QDialog::Rejected},
     {"CloseBox", [](ContactWindow& w) { w.close(); }, QDialog::Rejected},
     {"TrayMenuQuit", [](ContactWindow& w) { w.TrayIcon().Menu().actions().at(1)->trigger(); },
      QDialog::Rejected},

@@ -39,6 +39,13 @@ class TranscriptTest : public testing::Test {
 
     QTextDocument& Document() { return *m_transcript.document(); }
 
+    // Whether the toolkit has laid the whole text out at the view's width,
+    // and the scroll range takes all of it in.
+    bool WhollyLaidOut() {
+        return m_transcript.verticalScrollBar()->maximum() ==
+               Document().size().toSize().height() - m_transcript.viewport()->height();
+    }
+
     // Every fragment of every paragraph in the look given for it.
     void ExpectLooks(const std::vector<Look>& expected) {
         ASSERT_EQ(Document().blockCount(), static_cast<int>(expected.size()));
@@ -153,6 +160,38 @@ TEST_F(TranscriptTest, LastEntryIsInViewAfterManyEntriesAndAResize) {
         m_transcript.AddEntry(QStringLiteral("alpha"), Transcript::Side::Own, Words(40));
         m_transcript.ScrollToEnd();
         EXPECT_TRUE(LastLineInView(m_transcript)) << size.width() << "x" << size.height();
+    }
+}
+
+// A view at its end stays at its end when its size changes, narrower (where
+// the text wraps onto more lines), wider, or taller as when maximised, while
+// the toolkit lays the long text out again; a view the user has scrolled up
+// stays where it was.
+TEST_F(TranscriptTest, ViewAtItsEndStaysAtItsEndThroughResizes) {
+    for (int i = 0; i < 2000; ++i) {
+        m_transcript.AddEntry(QStringLiteral("192.168.1.20"), Transcript::Side::Peer,
+                              i % 10 == 0 ? Words(40) : "message " + std::to_string(i));
+    }
+    m_transcript.ScrollToEnd();
+    QScrollBar& scrollBar = *m_transcript.verticalScrollBar();
+    const QSize sizes[] = {QSize(150, 80), QSize(700, 300), QSize(400, 700), QSize(300, 100)};
+    for (const bool scrolledUp : {false, true}) {
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height()
+                                            << (scrolledUp ? " scrolled up" : " at the end"));
+            if (scrolledUp) scrollBar.setValue(scrollBar.maximum() / 3);
+            const int before = scrollBar.value();
+            m_transcript.resize(size);
+            ASSERT_TRUE(RunEventsUntil([&] { return m_transcript.size() == size; }));
+            ASSERT_TRUE(RunEventsUntil([&] { return WhollyLaidOut(); }));
+            if (scrolledUp) {
+                EXPECT_EQ(scrollBar.value(), before);
+                EXPECT_FALSE(LastLineInView(m_transcript));
+            } else {
+                EXPECT_EQ(scrollBar.value(), scrollBar.maximum());
+                EXPECT_TRUE(LastLineInView(m_transcript));
+            }
+        }
     }
 }
 

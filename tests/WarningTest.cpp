@@ -6,8 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -17,10 +20,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/StartupFailure.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
 #include "ui/Sounds.h"
@@ -143,6 +148,60 @@ TEST(WarningTest, ReturnsWhenTheOwnerGoesWhileTheBoxWaits) {
     ShowWarning(nullptr, QStringLiteral("setting.Kestrova is missing"));
     EXPECT_TRUE(seen == nullptr);
 }
+
+// Within two pixels: the placement keeps a pixel free for a window manager's
+// border, and halves round.
+bool IsNear(const QPoint& a, const QPoint& b) {
+    return (a - b).manhattanLength() <= 2;
+}
+
+std::string Shown(const QRect& rect) {
+    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " +
+           std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+}
+
+enum class Owner { Shown, Hidden, None };
+
+void PrintTo(Owner owner, std::ostream* out) {
+    *out << (owner == Owner::Shown ? "Shown" : owner == Owner::Hidden ? "Hidden" : "None");
+}
+
+class WarningPlacementTest : public testing::TestWithParam<Owner> {};
+
+// The box opens centred over its owner while that is shown, and in the middle
+// of the screen when the owner is hidden (as the contact window is in the
+// tray) or there is none, with the size it takes as it shows.
+TEST_P(WarningPlacementTest, OpensCentredOverTheShownOwnerElseOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // An owner off the middle of the screen, with room around it for the box.
+    QWidget owner;
+    QRect ownerRect(QPoint(), area.size() / 3);
+    ownerRect.moveCenter(area.center() + QPoint(area.width(), area.height()) / 10);
+    owner.setGeometry(ownerRect);
+    if (GetParam() == Owner::Shown) owner.show();
+    ASSERT_TRUE(RunEventsUntil([&] { return owner.isVisible() == (GetParam() == Owner::Shown); }));
+    const QPoint centre =
+        GetParam() == Owner::Shown ? owner.frameGeometry().center() : area.center();
+    QRect frame;
+    const BoxWatcher watcher(
+        [&] {
+            QMessageBox* box = ShownMessageBox();
+            return box != nullptr && IsNear(box->frameGeometry().center(), centre);
+        },
+        [&](QMessageBox& box) {
+            frame = box.frameGeometry();
+            box.button(QMessageBox::Ok)->click();
+        });
+    ShowWarning(GetParam() == Owner::None ? nullptr : &owner,
+                QStringLiteral("Failed to init connect for certain client socket"));
+    EXPECT_TRUE(IsNear(frame.center(), centre))
+        << Shown(frame) << " centred on " << centre.x() << "," << centre.y();
+    EXPECT_TRUE(area.contains(frame)) << Shown(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, WarningPlacementTest,
+                         testing::Values(Owner::Shown, Owner::Hidden, Owner::None),
+                         testing::PrintToStringParamName());
 
 // The text on standard error and in the box, then the process ends with
 // status 3 at once: exit handlers do not run, but what the program wrote

@@ -20,6 +20,8 @@ namespace {
 // The first size, in average characters and lines of the dialog font.
 constexpr int kColumns = 50;
 constexpr int kLines = 31;
+// The rows of the contact list that the smallest window shows.
+constexpr int kMinimumRows = 3;
 
 // The window is named as well as titled: the toolkit would name a minimised
 // window by its icon text, which is empty.
@@ -60,6 +62,12 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     // Every row is one line of text: the view takes the first one's height
     // for all, instead of measuring each row again whenever one is added.
     m_list->setUniformItemSizes(true);
+    // However small the window is made, the list shows a few rows of the
+    // widest address whole; the layout keeps the group's title whole.
+    const QFontMetrics listMetrics = m_list->fontMetrics();
+    m_list->setMinimumSize(m_list->minimumSizeHint() +
+                           QSize(listMetrics.horizontalAdvance(QStringLiteral("255.255.255.255")),
+                                 kMinimumRows * listMetrics.height()));
     auto* group = new QGroupBox(tr("Online contacts"));
     (new QVBoxLayout(group))->addWidget(m_list);
     (new QVBoxLayout(this))->addWidget(group);
@@ -67,6 +75,11 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
+    // The row that the keyboard comes to, as the list takes the focus, is
+    // selected too, so that Enter opens the contact the user sees marked.
+    connect(m_list, &QListWidget::currentItemChanged, this, [](QListWidgetItem* current) {
+        if (current != nullptr) current->setSelected(true);
+    });
     connect(&m_tray, &Tray::ComeBackRequested, this, &ContactWindow::ComeBack);
     connect(&m_tray, &Tray::QuitRequested, this, &QDialog::reject);
     connect(&m_chats, &ChatWindows::UnreadChanged, this, &ContactWindow::UnreadChanged);
@@ -219,12 +232,19 @@ void ContactWindow::ShowChatsAgain() {
     }
 }
 
-// Enter ends the program as Escape and the close box do.
+// Enter, on the main keyboard or the keypad, on a selected contact in the
+// focused list opens its chat as a double-click does; anywhere else it ends
+// the program, as Escape and the close box do.
 void ContactWindow::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        accept();
+    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) {
+        QDialog::keyPressEvent(event);
         return;
     }
-    QDialog::keyPressEvent(event);
+    const QListWidgetItem* current = m_list->currentItem();
+    if (m_list->hasFocus() && current != nullptr && current->isSelected()) {
+        OpenChatAt(m_list->row(current));
+        return;
+    }
+    accept();
 }

@@ -27,8 +27,9 @@ QIcon ProgramIcon();
 // The contact window: the program's main window and the owner of all its
 // long-lived state (listener, contacts, chat windows, tray icon,
 // notifications). It lists one row per live connection; a double-click opens
-// that connection's chat window. One second after it opens it goes to the
-// tray and starts the discovery scan. Enter, Escape and the close box end it.
+// that connection's chat window, as does Enter on a selected row of the
+// focused list. One second after it opens it goes to the tray and starts the
+// discovery scan. Enter elsewhere, Escape and the close box end it.
 class ContactWindow : public QDialog {
     Q_OBJECT
 
@@ -48,7 +49,8 @@ class ContactWindow : public QDialog {
     void GoToTray();
     bool IsAway() const;
 
-    // A double-click on a row: the chat of its connection opens, activated.
+    // A double-click on a row, or Enter on it: the chat of its connection
+    // opens, activated.
     void OpenChatAt(int row);
     // The conversation of the address comes forward, also from behind the
     // minimised contact window, and what waits in it is read.

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "chat/WindowPlacement.h"
+
 namespace {
 
 std::function<void(const QString&)>& WarningHook() {
@@ -22,6 +24,7 @@ void ShowWarning(QWidget* owner, const QString& text) {
     QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kestrova"),
                                                 text, QMessageBox::Ok, owner);
     if (owner != nullptr) box->setWindowModality(Qt::WindowModal);
+    (new WindowPlacement(*box))->Place(owner);
     box->exec();
     delete box;
 }

@@ -6,8 +6,9 @@
 class QWidget;
 
 // Shows the text in a warning box, window-modal over owner when there is
-// one, and returns when the user has closed it. Other windows, sockets and
-// timers go on meanwhile.
+// one, and returns when the user has closed it. The box opens centred over
+// the owner while that is shown, else on the screen. Other windows, sockets
+// and timers go on meanwhile.
 void ShowWarning(QWidget* owner, const QString& text);
 
 // Test seam: the text goes to the hook instead, and the call returns at once.

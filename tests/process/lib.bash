@@ -312,23 +312,33 @@ start_kestrova() {
     BACKGROUND_PIDS+=("$KESTROVA_PID")
 }
 
-# start_listening_kestrova: starts the program on a free port in a new working
-# directory that scans nothing, sets port and dir, and waits until it listens.
+# start_listening_kestrova [NAME]: starts the program on a free port in a new
+# working directory NAME (run when none) that scans nothing, sets port and
+# dir, and waits until it listens.
 start_listening_kestrova() {
     port=$(free_port)
-    dir=$(new_work_dir_scanning_nothing run "$port")
+    dir=$(new_work_dir_scanning_nothing "${1:-run}" "$port")
     start_kestrova "$dir"
     wait_until 60 listening_on "$port" || fail "the program does not listen: $(cat "$dir/stderr")"
 }
 
-# start_kestrova_in_tray: starts the program as start_listening_kestrova does
-# on a desktop with a tray, sets contacts to its contact window and waits
-# until that has gone to the tray, the icon shown.
+# start_kestrova_in_tray [NAME]: starts the program on a free port in a new
+# working directory NAME (run when none) that scans nothing, sets port, dir
+# and contacts (the contact window's id), and waits until it listens and the
+# contact window has gone to the tray, the icon shown.
 start_kestrova_in_tray() {
-    start_listening_kestrova
-    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear"
+    start_listening_kestrova "${1:-run}"
+    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear: $(cat "$dir/stderr")"
     wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
     wait_until 10 tray_has_icon kestrova || fail "no tray icon"
+}
+
+# end_with_escape: ends the program with Escape in its contact window, and
+# fails unless it ended with status 0.
+end_with_escape() {
+    timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
+    wait_for_exit "$KESTROVA_PID"
+    ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
 }
 
 # Waits for a started program to end and sets EXIT_STATUS to its exit status.

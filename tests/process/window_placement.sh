@@ -29,11 +29,7 @@ move_contacts() {
 
 for QT_SCALE_FACTOR in 1 2; do
     export QT_SCALE_FACTOR
-    port=$(free_port)
-    dir=$(new_work_dir_scanning_nothing "scale$QT_SCALE_FACTOR" "$port")
-    start_kestrova "$dir"
-    contacts=$(wait_for 60 named_window Kestrova) || fail "the contact window did not appear: $(cat "$dir/stderr")"
-    wait_until 60 shown_then_hidden "$contacts" || fail "the contact window did not go to the tray"
+    start_kestrova_in_tray "scale$QT_SCALE_FACTOR"
 
     open_chat hidden$QT_SCALE_FACTOR 127.0.0.2
     expect_inside "$CHAT" "a chat window opened while the contact window is hidden"
@@ -52,7 +48,5 @@ for QT_SCALE_FACTOR in 1 2; do
     expect_inside "$CHAT" "a chat window opened beside the contact window in the bottom-right corner"
     echo "ok: at scale $QT_SCALE_FACTOR every window opened within the work area"
 
-    timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
-    wait_for_exit "$KESTROVA_PID"
-    ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+    end_with_escape
 done
