@@ -1,8 +1,9 @@
 #include "chat/KeyboardGuard.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
+
+#include "chat/WindowSystem.h"
 
 namespace {
 
@@ -20,14 +21,15 @@ KeyboardGuard::KeyboardGuard(QWidget& window, SelfActivation selfActivation,
       m_selfActivation(selfActivation),
       m_selfActivationMilliseconds(selfActivationMilliseconds) {}
 
-// A program on XWayland is one whose environment names the Wayland display.
 KeyboardGuard::SelfActivation KeyboardGuard::ForThisPlatform() {
-    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
-        return SelfActivation::FirstActivation;
-    }
-    if (QGuiApplication::platformName() == QStringLiteral("xcb") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        return SelfActivation::SoonAfterShow;
+    switch (CurrentWindowSystem()) {
+        case WindowSystem::Wayland:
+            return SelfActivation::FirstActivation;
+        case WindowSystem::XWayland:
+            return SelfActivation::SoonAfterShow;
+        case WindowSystem::X11:
+        case WindowSystem::Other:
+            break;
     }
     return SelfActivation::Never;
 }

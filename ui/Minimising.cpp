@@ -1,11 +1,8 @@
 #include "ui/Minimising.h"
 
-#include <QGuiApplication>
+#include "chat/WindowSystem.h"
 
-// A program on XWayland is one on X11 whose environment names the Wayland
-// display.
 bool CanUndoMinimise() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform.startsWith(QStringLiteral("wayland"))) return false;
-    return platform != QStringLiteral("xcb") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const WindowSystem system = CurrentWindowSystem();
+    return system != WindowSystem::Wayland && system != WindowSystem::XWayland;
 }

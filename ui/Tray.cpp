@@ -2,11 +2,12 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+
+#include "chat/WindowSystem.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ bool IsStatusNotifierHostPresent() {
 // icon needs a StatusNotifierItem host, and the toolkit warns when it is
 // shown without one.
 bool CanHaveIcon() {
-    return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")) ||
-           IsStatusNotifierHostPresent();
+    return CurrentWindowSystem() != WindowSystem::Wayland || IsStatusNotifierHostPresent();
 }
 
 // A dot of half the icon's width, with a light ring that sets it off

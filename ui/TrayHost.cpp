@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "chat/WindowSystem.h"
+
 namespace {
 
 template <typename Reply>
@@ -34,7 +36,8 @@ int ScreenNumber() {
 
 TrayHost::TrayHost() {
     // Other platforms may answer for X too (offscreen does, without a display).
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    const WindowSystem system = CurrentWindowSystem();
+    if (system != WindowSystem::X11 && system != WindowSystem::XWayland) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return;
     m_connection = x11->connection();
