@@ -54,6 +54,4 @@ silent=$(wait_for 30 client_window 127.0.0.4) || fail "a double-click on the fir
 wait_until 10 is_active "$silent" || fail "the window opened by a double-click is not active ($(active_window))"
 echo "ok: a double-click on a contact opens its chat window activated"
 
-timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
-wait_for_exit "$KESTROVA_PID"
-((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+end_with_escape

@@ -2,8 +2,8 @@
 # Under a window manager, with the keyboard alone: Enter on a selected contact
 # of the contact window (the first, as the window comes back) opens that
 # contact's chat window, activated with the keyboard in its message box, and
-# so does the keypad's Enter; the contact window stays. Enter with no contact selected ends the program with status
-# 0, with its chat windows.
+# so does the keypad's Enter; the contact window stays. Enter with no contact
+# selected ends the program with status 0, with its chat windows.
 source "$(dirname "$0")/lib.bash"
 
 start_display

@@ -23,9 +23,7 @@ for setup in "no session bus" "a session bus without the service"; do
     wait_until 20 tray_icon_unmarked || fail "$setup: the mark stayed after the user turned to the window"
     click_icon 2
     wait_until 10 is_viewable "$contacts" || fail "$setup: the contact window did not come back"
-    timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
-    wait_for_exit "$KESTROVA_PID"
-    ((EXIT_STATUS == 0)) || fail "$setup: Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+    end_with_escape
     [[ ! -s "$dir/stderr" ]] || fail "$setup: the program wrote on standard error: $(cat "$dir/stderr")"
     echo "ok: with $setup the icon was marked and cleared, nothing was printed and the program ended normally"
 done

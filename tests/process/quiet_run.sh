@@ -34,9 +34,7 @@ whole_run() {
 
     click_icon 2
     wait_until 10 is_viewable "$contacts" || fail "$name: a double-click on the tray icon did not bring the window back"
-    timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
-    wait_for_exit "$KESTROVA_PID"
-    ((EXIT_STATUS == 0)) || fail "$name: Escape ended the program with status $EXIT_STATUS"
+    end_with_escape
     [[ ! -s "$dir/stderr" ]] ||
         fail "$name: the run wrote $(wc -l <"$dir/stderr") lines on standard error: $(head -n 5 "$dir/stderr")"
 }

@@ -48,7 +48,5 @@ wait_until 20 tray_has_icon kestrova || fail "the marked icon did not come into 
 is_viewable "$contacts" || fail "the contact window the user opened went into the new tray"
 echo "ok: the contact window the user opened stayed open when a tray came back"
 
-timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
-wait_for_exit "$KESTROVA_PID"
-((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+end_with_escape
 [[ ! -s "$dir/stderr" ]] || fail "the program wrote on standard error: $(cat "$dir/stderr")"

@@ -92,7 +92,5 @@ bounded "a peer writing every 50 ms for 3 s" "$from"
 
 click_icon 2
 wait_until 10 is_viewable "$contacts" || fail "a double-click on the tray icon did not bring the contact window back"
-timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
-wait_for_exit "$KESTROVA_PID"
-((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+end_with_escape
 [[ ! -s "$dir/stderr" ]] || fail "the program wrote on standard error: $(cat "$dir/stderr")"

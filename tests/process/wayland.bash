@@ -331,6 +331,8 @@ has_keyboard() {
 # window it takes what is typed there.
 keyboard_scenario() {
     local first="$1_first" second="$1_second" window_first window_second
+    local notified_before
+    notified_before=$(notification_field Notify id | wc -l)
     start_peer "$first" 127.0.0.2 "$port"
     start_peer "$second" 127.0.0.3 "$port"
     wait_until 20 accepted "$port" 127.0.0.3 || fail "the program did not take the peers"
@@ -345,6 +347,13 @@ keyboard_scenario() {
     fi
     type_text "peer only"
     press_return
+    if [[ "$2" == taken && -n "${NOTIFICATIONS_FD:-}" ]]; then
+        wait_until 20 notification_of 127.0.0.3 "$notified_before" >/dev/null ||
+            fail "no notification of the message in the window that took the keyboard"
+        not notification_closed 127.0.0.3 "$notified_before" ||
+            fail "the window the compositor activated by itself was taken as read"
+        echo "ok: the message in the window that refuses keys waits unread, notified"
+    fi
     if [[ "$2" == kept ]]; then
         wait_until 20 peer_got "$first" 'typed to the first peer only|' ||
             fail "the first peer received '$(peer_received "$first")'"
@@ -358,6 +367,11 @@ keyboard_scenario() {
         fail "the second window, turned to, did not send: '$(peer_received "$second")'"
     [[ "$(peer_received "$second")" == "reply|" ]] ||
         fail "the second peer received '$(peer_received "$second")', not only what was typed for it"
+    if [[ "$2" == taken && -n "${NOTIFICATIONS_FD:-}" ]]; then
+        wait_until 20 notification_closed 127.0.0.3 "$notified_before" ||
+            fail "the window the user turned to was not read: its notification stayed"
+        echo "ok: turned to, the conversation is read and its notification closed"
+    fi
     if [[ "$2" == taken ]]; then
         [[ -z "$(peer_received "$first")" ]] || fail "the first peer received '$(peer_received "$first")'"
         turn_to "$window_first"
@@ -368,6 +382,19 @@ keyboard_scenario() {
         echo "ok: the window that took the keyboard refused the keys until the user turned to it"
     fi
     echo "ok: nothing typed for the first peer reached the second"
+}
+
+# notification_of PEER FROM: prints the id of the newest notification of the
+# peer among those recorded after the first FROM.
+notification_of() {
+    paste <(notification_field Notify summary) <(notification_field Notify id) | tail -n "+$(($2 + 1))" |
+        awk -v peer="$1" '$1 == peer { id = $2 } END { if (id == "") exit 1; print id }'
+}
+
+# notification_closed PEER FROM: true when that notification was closed.
+notification_closed() {
+    local id
+    id=$(notification_of "$1" "$2") && notification_field CloseNotification id | grep -qx "$id"
 }
 
 # escape_in ID: Escape in the activated X window.

@@ -5,7 +5,8 @@
 # natively. Either way it starts without a word on standard error, its
 # contact window stays reachable, and a chat window opened by a message
 # while the user types elsewhere takes the keyboard but refuses the keys
-# until the user turns to it, so that nothing reaches the wrong peer.
+# until the user turns to it, so that nothing reaches the wrong peer; its
+# message waits unread, notified, until then.
 # Natively the program is ended by the clean-up's signal: the toolkit's
 # Wayland platform (Qt 6.4) at times fails an assertion of the Wayland
 # library as the program ends.
@@ -13,6 +14,8 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/wayland.bash"
 
 command -v wtype >/dev/null || skip "wtype is not installed"
+start_session_bus
+start_notification_service
 start_compositor sway
 hold_virtual_keyboard
 
