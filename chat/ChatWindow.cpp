@@ -127,8 +127,10 @@ void ChatWindow::SetLinked(bool linked) {
 }
 
 // The user asked for this conversation (a notification): what waits in it is
-// theirs to read now, even where the window manager keeps the keyboard away.
+// theirs to read now, and what they type is meant for it, even where the
+// window manager keeps the keyboard away or gave it by itself.
 void ChatWindow::BringForward() {
+    m_keyboardGuard->UserTurnedTo();
     show();
     raise();
     activateWindow();

@@ -42,6 +42,10 @@ void KeyboardGuard::OpeningByMessage() {
     SetState(State::Opening);
 }
 
+void KeyboardGuard::UserTurnedTo() {
+    SetState(State::Open);
+}
+
 bool KeyboardGuard::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == &m_window) {

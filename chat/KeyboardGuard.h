@@ -39,6 +39,9 @@ class KeyboardGuard : public QObject {
 
     // The window is being shown, opened by a message and not by the user.
     void OpeningByMessage();
+    // The user turned to the window another way (the notification of its
+    // messages): it takes keys, and the activation that follows is theirs.
+    void UserTurnedTo();
     bool RefusesKeys() const {
         return m_state == State::Refusing || m_state == State::LeftWhileRefusing;
     }

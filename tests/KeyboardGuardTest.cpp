@@ -95,6 +95,25 @@ TEST(KeyboardGuardTest, LeavingAndComingBackTakesKeysAgain) {
     EXPECT_EQ(dialog.Type("abc"), kTaken) << "the guard does not come back";
 }
 
+// A window the user turned to another way (the notification of its
+// messages) takes keys, also when the compositor's activation comes after.
+TEST(KeyboardGuardTest, TurningToTheWindowAnotherWayTakesKeys) {
+    GuardedDialog refusing(SelfActivation::FirstActivation, 0);
+    refusing.Open();
+    refusing.Activate();
+    ASSERT_EQ(refusing.Type("abc"), kRefused);
+    refusing.Guard().UserTurnedTo();
+    EXPECT_FALSE(refusing.Guard().RefusesKeys());
+    EXPECT_EQ(refusing.Type("abc"), kTaken);
+
+    GuardedDialog opening(SelfActivation::FirstActivation, 0);
+    opening.Open();
+    opening.Guard().UserTurnedTo();
+    opening.Activate();
+    EXPECT_FALSE(opening.Guard().RefusesKeys()) << "the activation that follows is the user's";
+    EXPECT_EQ(opening.Type("abc"), kTaken);
+}
+
 // On XWayland an activation counts as the window manager's when it comes
 // soon after the show; a later one is the user's.
 TEST(KeyboardGuardTest, XWaylandRefusesOnlyAnActivationSoonAfterTheShow) {
