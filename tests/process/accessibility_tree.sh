@@ -24,9 +24,9 @@ expect_tree() {
     echo "ok: the names and roles are right $3"
 }
 
-# end_with_escape WINDOW WHEN: Escape in the contact window ends the program, which has
+# end_quietly WINDOW WHEN: Escape in the contact window ends the program, which has
 # written nothing on standard error.
-end_with_escape() {
+end_quietly() {
     wait_until 20 activated "$1" || fail "the contact window could not be activated"
     xdotool key Escape
     wait_for_exit "$KESTROVA_PID"
@@ -44,7 +44,7 @@ start_listening_kestrova
 start_peer first 127.0.0.2 "$port"
 peer_send first "before any screen reader"
 wait_for 30 client_window 127.0.0.2 >/dev/null || fail "no chat window opened for the peer"
-end_with_escape "$(named_window Kestrova)" "with a session bus but no accessibility bus"
+end_quietly "$(named_window Kestrova)" "with a session bus but no accessibility bus"
 exec {PEER_FD_first}>&-
 rm -r "$dir"
 
@@ -74,4 +74,4 @@ wait_until 10 window_hidden "$chat" || fail "the chat window did not hide with t
 peer_send peer "while hidden"
 expect_tree 127.0.0.3 "while hidden" "while the chat window hides with the minimised contact window"
 
-end_with_escape "$contacts" "with the accessibility bus"
+end_quietly "$contacts" "with the accessibility bus"
