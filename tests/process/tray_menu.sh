@@ -19,14 +19,23 @@ popup_menu() {
     return 1
 }
 
-# choose_from_menu ENTRY: right-clicks the icon and clicks the menu's entry
-# (1, the first of its two, or 2), each in its own half of the menu.
-choose_from_menu() {
-    local icon x y width height menu
-    icon=$(tray_icons kestrova | first_line) || fail "no tray icon"
+# open_menu: right-clicks the middle of the icon and prints the menu's id once
+# it shows. An icon just shown may still be moved into its place in the
+# panel, so a click can miss it: the caller tries again, at the icon's place
+# as it is then.
+open_menu() {
+    local icon x y width height
+    icon=$(tray_icons kestrova | first_line) || return 1
     read -r x y width height < <(window_geometry "$icon")
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 3
-    menu=$(wait_for 10 popup_menu) || fail "a right-click on the icon opened no menu"
+    wait_for 3 popup_menu
+}
+
+# choose_from_menu ENTRY: opens the icon's menu and clicks its entry (1, the
+# first of its two, or 2), each in its own half of the menu.
+choose_from_menu() {
+    local x y width height menu
+    menu=$(wait_for 30 open_menu) || fail "a right-click on the icon opened no menu"
     read -r x y width height < <(window_geometry "$menu")
     xdotool mousemove $((x + width / 2)) $((y + height * (2 * $1 - 1) / 4)) click 1
 }
