@@ -22,6 +22,9 @@ const QString kDefaultAction = QStringLiteral("default");
 // that a service that hangs holds back the next notification no longer.
 constexpr int kCallTimeoutMs = 5000;
 constexpr QChar kWordJoiner(0x2060);
+// Four bytes a character at most, and one more character to tell that the
+// text was cut: the rest of a long message is never read.
+constexpr size_t kBodyBytes = static_cast<size_t>(Notifications::kBodyCharacters) * 4 + 4;
 
 QDBusMessage ServiceCall(const QString& method) {
     return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -63,9 +66,7 @@ Notifications::Notifications(const QDBusConnection& bus)
 Notifications::~Notifications() = default;
 
 QString Notifications::Body(std::string_view text, bool markup) {
-    // Four bytes a character at most: the rest of a long message is never read.
-    const size_t bytes = std::min(text.size(), static_cast<size_t>(kBodyCharacters) * 4 + 4);
-    QString body = ShownText(text.substr(0, bytes));
+    QString body = ShownText(text.substr(0, std::min(text.size(), kBodyBytes)));
     const bool cut = body.size() > kBodyCharacters;
     if (cut)
         body.truncate(body.at(kBodyCharacters - 1).isHighSurrogate() ? kBodyCharacters - 1
@@ -79,7 +80,7 @@ void Notifications::Show(const QString& peerAddress, const std::string& text) {
     if (!m_bus->isConnected()) return;
     if (m_waiting.find(peerAddress) == m_waiting.end()) m_turns.push_back(peerAddress);
     // What the body can show of it is all that is kept.
-    m_waiting[peerAddress] = text.substr(0, static_cast<size_t>(kBodyCharacters) * 4 + 4);
+    m_waiting[peerAddress] = text.substr(0, kBodyBytes);
     SendNext();
 }
 
