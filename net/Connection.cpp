@@ -1,92 +1,153 @@
 #include "net/Connection.h"
 
-#include "net/CallThroughCopy.h"
-#include "net/Socket.h"
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include "net/ConnectAttempt.h"
+#include "net/DescriptorReserve.h"
 
 namespace {
 
-// One read completes at most this many messages, each taking at least its
-// NUL, so one turn of the event loop shows at most this many entries: a
-// flood of empty messages cannot stall the program.
-constexpr size_t kReadBytes = 512;
+// A socket on any free port of the local address, without address reuse,
+// which only a fixed port needs; -1 when there is none.
+int BoundSocket(const QHostAddress& local) {
+    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(local.toIPv4Address());
+    if (descriptor >= 0 &&
+        bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
 
 }  // namespace
 
-Connection::Connection(Events events)
-    : m_events(std::move(events)),
-      m_socket(std::make_unique<Socket>(Socket::Events{
-          .connected = [this](std::error_code error) { OnConnected(error); },
-          .readable = [this] { OnReadable(); },
-          .writable = [this] { SendPending(); },
-          .closed = [this](std::error_code) { OnClosed(); },
-      })) {}
-
-Connection::~Connection() = default;
-
-bool Connection::IsClosedByPeer() const {
-    return m_socket->IsClosedByPeer();
+Connection::Connection(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this)) {
+    m_socket->setReadBufferSize(kReadBytes);
+    Watch();
 }
 
-std::error_code Connection::Open(const std::string& bindAddress) {
-    return m_socket->Open(bindAddress);
+// Bytes or the peer's close may have come before the connection watched the
+// socket; they are taken from the event loop, as any later ones are.
+Connection::Connection(QTcpSocket* accepted, QObject* parent)
+    : QObject(parent),
+      m_socket(accepted),
+      m_peerAddress(accepted->peerAddress().toString().toStdString()),
+      m_counted(true) {
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(kReadBytes);
+    DescriptorReserve::SocketOpened();
+    Watch();
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        QMetaObject::invokeMethod(this, &Connection::OnDisconnected, Qt::QueuedConnection);
+    } else if (m_socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, &Connection::OnReadyRead, Qt::QueuedConnection);
+    }
 }
 
-std::error_code Connection::Connect(const std::string& host, std::uint16_t port) {
-    return m_socket->Connect(host, port);
+// The socket, a child, goes after the connection's signals are cut, so its
+// close reports nothing.
+Connection::~Connection() {
+    if (m_counted) DescriptorReserve::SocketClosed();
 }
 
-std::error_code Connection::Accept(Socket& listener) {
-    return listener.Accept(*m_socket);
+// A failure that the system knows inside the connect call is reported from
+// the event loop too, like every other outcome.
+void Connection::Watch() {
+    connect(m_socket, &QTcpSocket::connected, this, &Connection::OnConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &Connection::OnReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::OnDisconnected);
 }
 
-bool Connection::SendText(const std::string& text) {
-    if (UnsentBytes() + text.size() + 1 > kMaxUnsentBytes) return false;
-    const bool idle = m_unsent.empty();
-    m_unsent.append(text.c_str(), text.size() + 1);
-    if (idle) SendPending();
+// The socket is bound before the connect, so that one that would take a
+// descriptor of the reserve is closed before anything goes out.
+bool Connection::ConnectTo(const QString& host, quint16 port, const QString& bindAddress) {
+    const QHostAddress local =
+        bindAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(bindAddress);
+    if (m_counted || local.protocol() != QAbstractSocket::IPv4Protocol) return false;
+    DescriptorReserve::HoldSpare();
+    const int descriptor = BoundSocket(local);
+    if (descriptor < 0) return false;
+    m_counted = true;
+    DescriptorReserve::SocketOpened();
+    if (!DescriptorReserve::IsFree()) {
+        close(descriptor);
+        m_ended = true;
+        return false;
+    }
+    m_attempt = new ConnectAttempt(descriptor, host, port, this);
+    connect(m_attempt, &ConnectAttempt::Connected, this, &Connection::OnConnected);
+    connect(m_attempt, &ConnectAttempt::Failed, this, &Connection::OnConnectFailed);
     return true;
 }
 
-// Sent bytes are dropped from the front of the queue only once they make up
-// half of it, so a long queue costs no more than one copy of itself.
-void Connection::SendPending() {
-    while (m_unsentOffset < m_unsent.size()) {
-        const std::ptrdiff_t sent =
-            m_socket->Send(m_unsent.data() + m_unsentOffset, m_unsent.size() - m_unsentOffset);
-        // A failed send other than a full buffer means the connection is
-        // going; its close follows and takes the rest with it.
-        if (sent <= 0) break;
-        m_unsentOffset += static_cast<size_t>(sent);
+bool Connection::SendText(const std::string& text) {
+    const auto size = static_cast<qint64>(text.size()) + 1;
+    if (m_ended || m_socket->bytesToWrite() + size > kMaxUnsentBytes) return false;
+    m_socket->write(text.c_str(), size);
+    return true;
+}
+
+void Connection::Close() {
+    m_ended = true;
+    delete m_attempt;
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->abort();
+}
+
+bool Connection::IsClosedByPeer() const {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    const auto descriptor = static_cast<int>(m_socket->socketDescriptor());
+    if (descriptor < 0 || getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+        return true;
     }
-    if (m_unsentOffset * 2 >= m_unsent.size()) {
-        m_unsent.erase(0, m_unsentOffset);
-        m_unsentOffset = 0;
+    return info.tcpi_state != TCP_ESTABLISHED;
+}
+
+void Connection::OnConnected() {
+    const int descriptor = m_attempt->TakeDescriptor();
+    m_attempt->deleteLater();
+    if (!m_socket->setSocketDescriptor(descriptor)) {
+        close(descriptor);
+        OnConnectFailed(true);
+        return;
     }
+    m_peerAddress = m_socket->peerAddress().toString().toStdString();
+    emit Established();
 }
 
-const std::string& Connection::PeerAddress() const {
-    if (m_peerAddress.empty()) m_peerAddress = m_socket->PeerAddress();
-    return m_peerAddress;
+void Connection::OnConnectFailed(bool started) {
+    m_attempt->deleteLater();
+    m_ended = true;
+    emit ConnectFailed(started);
 }
 
-void Connection::OnConnected(std::error_code error) {
-    CallThroughCopy(m_events.connected, *this, error);
+void Connection::OnReadyRead() {
+    if (m_ended) return;
+    const QByteArray bytes = m_socket->readAll();
+    Report(m_framer.Feed(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-void Connection::OnReadable() {
-    char buffer[kReadBytes];
-    const std::ptrdiff_t received = m_socket->Receive(buffer, sizeof buffer);
-    if (received <= 0) return;
-    Report(m_framer.Feed(buffer, static_cast<size_t>(received)));
-}
-
-void Connection::OnClosed() {
+// The toolkit reports the close while the last bytes it read still wait in
+// its buffer: they are reported first.
+void Connection::OnDisconnected() {
+    if (m_ended) return;
+    const QByteArray rest = m_socket->readAll();
+    Report(m_framer.Feed(rest.constData(), static_cast<size_t>(rest.size())));
     Report(m_framer.Flush());
-    PeerAddress();
-    m_socket->Close();
-    CallThroughCopy(m_events.closed, *this);
+    m_ended = true;
+    emit Closed();
 }
 
 void Connection::Report(const std::vector<std::string>& messages) {
-    if (!messages.empty()) CallThroughCopy(m_events.messages, *this, messages);
+    if (!messages.empty()) emit MessagesArrived(messages);
 }

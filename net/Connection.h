@@ -1,72 +1,90 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
+#include <QPointer>
+#include <QString>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include <cstdint>
-#include <memory>
 
 #include "net/MessageFramer.h"
 
-class Socket;
+class ConnectAttempt;
+class QTcpSocket;
 
 // One TCP connection to one peer, outgoing (started by the scan) or incoming
 // (taken by the listener). A message on the wire is its text bytes and one
 // NUL; nothing else travels. The connection reports what arrives and that
-// it ended; its owner decides what happens.
-class Connection {
-  public:
-    struct Events {
-        // An outgoing connect ended; no error: established.
-        std::function<void(Connection&, std::error_code)> connected = {};
-        // Messages completed by one read, in order.
-        std::function<void(Connection&, const std::vector<std::string>&)> messages = {};
-        // The peer closed or reset the connection; every message before it
-        // has been reported.
-        std::function<void(Connection&)> closed = {};
-    };
+// it ended; its owner decides what happens, and ends it with deleteLater.
+// After Closed, ConnectFailed or Close nothing more is reported.
+class Connection : public QObject {
+    Q_OBJECT
 
+  public:
     // What may wait on a connection whose peer does not read: a thousand
     // messages of the largest size.
-    static constexpr size_t kMaxUnsentBytes = size_t{4} << 20;
+    static constexpr qint64 kMaxUnsentBytes = qint64{4} << 20;
+    // One read completes at most this many messages, each taking at least
+    // its NUL, so one turn of the event loop shows at most this many
+    // entries: a flood of empty messages cannot stall the program. The
+    // toolkit reads no more than its read buffer holds, so that buffer is
+    // the bound.
+    static constexpr qint64 kReadBytes = 512;
 
-    explicit Connection(Events events);
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    // An outgoing connection, idle until ConnectTo.
+    explicit Connection(QObject* parent = nullptr);
+    // An incoming connection over a socket that the listener accepted; it
+    // becomes the socket's parent.
+    explicit Connection(QTcpSocket* accepted, QObject* parent = nullptr);
+    ~Connection() override;
 
-    // An outgoing connection: the socket bound to bindAddress (empty: any),
-    // then a connect whose outcome arrives as connected.
-    std::error_code Open(const std::string& bindAddress);
-    std::error_code Connect(const std::string& host, std::uint16_t port);
-    // An incoming connection: the one waiting on the listening socket.
-    std::error_code Accept(Socket& listener);
-
+    // Binds to bindAddress (empty: any) and starts the connect, whose outcome
+    // arrives later as Established or ConnectFailed. A host that is not a
+    // dotted address is looked up without blocking. False, and nothing is
+    // started, when no socket can be had: a bad bind address, a connection
+    // already in use, or no descriptor left outside the reserve.
+    bool ConnectTo(const QString& host, quint16 port, const QString& bindAddress);
     // Sends one message: the text and its NUL. What the socket does not take
     // now waits and goes out, in order, when it can. False, and nothing of
     // the message is sent, when it would not fit beside what already waits:
     // what waits is neither cut nor reordered.
     bool SendText(const std::string& text);
+    // Ends the connection at once; nothing is reported afterwards, not even
+    // what was already due.
+    void Close();
+
     // The dotted address of the remote end; empty when it cannot be read.
     // Kept once read, so a connection that was reset still shows its peer.
-    const std::string& PeerAddress() const;
+    const std::string& PeerAddress() const { return m_peerAddress; }
+    // Whether the peer has closed or reset its end, even while bytes it sent
+    // before are still waiting to be read.
     bool IsClosedByPeer() const;
-    const Socket& Endpoint() const { return *m_socket; }
+    const QTcpSocket& Socket() const { return *m_socket; }
+
+  signals:
+    // The outgoing connect succeeded.
+    void Established();
+    // The outgoing connect failed. Not started: the target could not be
+    // used at all (no such host, an address that cannot be reached from
+    // here), rather than that nobody answered there.
+    void ConnectFailed(bool started);
+    // Messages completed by one read, in order.
+    void MessagesArrived(const std::vector<std::string>& messages);
+    // The peer closed or reset the connection; every message before it has
+    // been reported.
+    void Closed();
 
   private:
-    void OnConnected(std::error_code error);
-    void OnReadable();
-    void OnClosed();
+    void Watch();
+    void OnConnected();
+    void OnConnectFailed(bool started);
+    void OnReadyRead();
+    void OnDisconnected();
     void Report(const std::vector<std::string>& messages);
-    size_t UnsentBytes() const { return m_unsent.size() - m_unsentOffset; }
-    void SendPending();
 
-    Events m_events;
-    std::unique_ptr<Socket> m_socket;
+    QTcpSocket* m_socket;
     MessageFramer m_framer;
-    std::string m_unsent;
-    size_t m_unsentOffset = 0;
-    mutable std::string m_peerAddress;
+    std::string m_peerAddress;
+    QPointer<ConnectAttempt> m_attempt;
+    bool m_counted = false;
+    bool m_ended = false;
 };

@@ -1,8 +1,8 @@
 #include "net/ContactList.h"
 
-#include <algorithm>
+#include "net/Listener.h"
 
-#include "net/CallThroughCopy.h"
+#include <algorithm>
 
 namespace {
 
@@ -14,28 +14,33 @@ auto Find(Owned& owned, const Connection& connection) {
 
 }  // namespace
 
-ContactList::ContactList(Events events) : m_events(std::move(events)) {}
+ContactList::ContactList(Events events)
+    : m_events(std::move(events)), m_listener(std::make_unique<Listener>(*this)) {}
 
 ContactList::~ContactList() = default;
 
-std::unique_ptr<Connection> ContactList::NewConnection() {
-    return std::make_unique<Connection>(Connection::Events{
-        .connected = [this](Connection& c, std::error_code error) { ConnectEnded(c, error); },
-        .messages =
-            [this](Connection& c, const std::vector<std::string>& m) {
-                CallThroughCopy(m_events.messages, c, m);
-            },
-        .closed = [this](Connection& c) { RemoveClient(c); },
-    });
+std::optional<ContactList::ListenFailure> ContactList::Listen(const QString& address,
+                                                              quint16 port) {
+    return m_listener->Listen(address, port);
 }
 
-void ContactList::AddConnecting(std::unique_ptr<Connection> connection) {
-    m_connecting.push_back(std::move(connection));
+quint16 ContactList::ListeningPort() const {
+    return m_listener->serverPort();
 }
 
-void ContactList::ConnectEnded(Connection& connection, std::error_code error) {
-    std::unique_ptr<Connection> ended = TakeConnecting(connection);
-    if (!error && ended) AddClient(std::move(ended));
+Connection& ContactList::AddConnecting() {
+    m_connecting.push_back(std::make_unique<Connection>());
+    Connection& connection = *m_connecting.back();
+    QObject::connect(&connection, &Connection::Established, &connection,
+                     [this, &connection] { AddClient(TakeConnecting(connection)); });
+    QObject::connect(&connection, &Connection::ConnectFailed, &connection,
+                     [this, &connection](bool started) {
+                         RemoveClient(connection);
+                         if (!started && m_events.connectNotStarted) {
+                             m_events.connectNotStarted();
+                         }
+                     });
+    return connection;
 }
 
 std::unique_ptr<Connection> ContactList::TakeConnecting(Connection& connection) {
@@ -50,24 +55,36 @@ std::unique_ptr<Connection> ContactList::TakeConnecting(Connection& connection) 
 // same with thousands of contacts as with a few.
 void ContactList::AddClient(std::unique_ptr<Connection> connection) {
     Connection& added = *connection;
+    QObject::connect(&added, &Connection::MessagesArrived, &added,
+                     [this, &added](const std::vector<std::string>& messages) {
+                         if (m_events.messages) m_events.messages(added, messages);
+                     });
+    QObject::connect(&added, &Connection::Closed, &added, [this, &added] { RemoveClient(added); });
     m_listed.push_back(std::move(connection));
     m_listedByAddress[added.PeerAddress()].push_back(&added);
-    CallThroughCopy(m_events.added, added);
+    if (m_events.added) m_events.added(added);
 }
 
+// A connection may be taken out from inside one of its own signals, so it
+// goes once the event loop is back.
 void ContactList::RemoveClient(Connection& connection) {
     const auto listed = Find(m_listed, connection);
     if (listed == m_listed.end()) {
-        TakeConnecting(connection);
+        if (std::unique_ptr<Connection> taken = TakeConnecting(connection)) {
+            taken->Close();
+            taken.release()->deleteLater();
+        }
         return;
     }
-    const std::unique_ptr<Connection> removed = std::move(*listed);
+    Connection& removed = *listed->release();
     const int row = static_cast<int>(listed - m_listed.begin());
     m_listed.erase(listed);
-    std::vector<Connection*>& same = m_listedByAddress[removed->PeerAddress()];
-    same.erase(std::find(same.begin(), same.end(), removed.get()));
-    if (same.empty()) m_listedByAddress.erase(removed->PeerAddress());
-    CallThroughCopy(m_events.removed, row, *removed);
+    std::vector<Connection*>& same = m_listedByAddress[removed.PeerAddress()];
+    same.erase(std::find(same.begin(), same.end(), &removed));
+    if (same.empty()) m_listedByAddress.erase(removed.PeerAddress());
+    removed.Close();
+    removed.deleteLater();
+    if (m_events.removed) m_events.removed(row, removed);
 }
 
 Connection* ContactList::ConnectionAt(int row) const {

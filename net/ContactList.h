@@ -2,16 +2,20 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "net/Connection.h"
 
+class Listener;
+
 // The live connections, oldest first, each once: row i of the contact
 // window is the connection at position i. The list owns its connections,
-// listed ones and outgoing ones whose connect is under way, and reports
-// every change; it decides nothing about what the user sees.
+// listed ones and outgoing ones whose connect is under way, and the
+// listening endpoint that brings the incoming ones; it reports every change
+// and decides nothing about what the user sees.
 class ContactList {
   public:
     // As many open connections as one real peer holds at once: one from
@@ -24,25 +28,33 @@ class ContactList {
     struct Events {
         // A connection was listed as the last row.
         std::function<void(Connection&)> added = {};
-        // A closed connection was taken out of `row`; it is destroyed when
-        // the handler returns.
+        // A closed connection was taken out of `row`; it is destroyed once
+        // the event loop is back.
         std::function<void(int row, Connection&)> removed = {};
         std::function<void(Connection&, const std::vector<std::string>&)> messages = {};
+        // An outgoing connect could not be started: its target is not an
+        // address or a known host name, or cannot be reached from here.
+        std::function<void()> connectNotStarted = {};
     };
+
+    enum class ListenFailure { NotBound, NotListening };
 
     explicit ContactList(Events events);
     ~ContactList();
     ContactList(const ContactList&) = delete;
     ContactList& operator=(const ContactList&) = delete;
 
-    // A connection that reports to this list, not yet kept by it.
-    std::unique_ptr<Connection> NewConnection();
-    // Keeps an outgoing connection whose connect is under way; it is listed
-    // when the connect succeeds and destroyed when it fails.
-    void AddConnecting(std::unique_ptr<Connection> connection);
+    // Listens on port at address (empty: every local IPv4 address), so that
+    // every connection accepted there is listed; what failed, when it failed.
+    std::optional<ListenFailure> Listen(const QString& address, quint16 port);
+    quint16 ListeningPort() const;
+    // A new outgoing connection, kept by the list: it is listed when its
+    // connect succeeds and destroyed when it fails.
+    Connection& AddConnecting();
     // Lists a connection that has just been established.
     void AddClient(std::unique_ptr<Connection> connection);
-    // Takes a closed connection out and destroys it, listed or not.
+    // Takes a connection out, closes it and destroys it once the event loop
+    // is back, listed or not. The removed event still sees it.
     void RemoveClient(Connection& connection);
 
     // The connection of a row; null for -1 or past the end.
@@ -55,11 +67,11 @@ class ContactList {
     size_t Count() const { return m_listed.size(); }
 
   private:
-    void ConnectEnded(Connection& connection, std::error_code error);
     std::unique_ptr<Connection> TakeConnecting(Connection& connection);
 
     Events m_events;
     std::vector<std::unique_ptr<Connection>> m_listed;
     std::vector<std::unique_ptr<Connection>> m_connecting;
     std::unordered_map<std::string, std::vector<Connection*>> m_listedByAddress;
+    std::unique_ptr<Listener> m_listener;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,7 +8,8 @@ class ContactList;
 // The one-shot discovery: a non-blocking connect to the configured port at
 // every host number of the range but the own one. A peer counts as found
 // when its listening socket accepts; each connect's outcome arrives later at
-// its connection, which the contact list keeps.
+// its connection, which the contact list keeps and whose failures it
+// reports.
 class DiscoveryScan {
   public:
     // Host numbers outside these bounds are skipped: their text would not
@@ -25,21 +25,14 @@ class DiscoveryScan {
         int port;
     };
 
-    enum class Failure {
-        // No socket could be made: the scan stops.
-        NoSocket,
-        // One connect could not be started: the scan goes on.
-        ConnectNotStarted,
-    };
+    explicit DiscoveryScan(ContactList& contacts);
 
-    DiscoveryScan(ContactList& contacts, std::function<void(Failure)> failed);
-
-    void Run(const Range& range, const std::string& bindAddress, std::optional<int> ownHostNumber);
+    // False when the scan stopped because no socket could be made; the
+    // connects started before go on.
+    bool Run(const Range& range, const std::string& bindAddress, std::optional<int> ownHostNumber);
 
   private:
-    // False when no further connect can be started.
     bool StartConnect(const Range& range, const std::string& bindAddress, int hostNumber);
 
     ContactList& m_contacts;
-    std::function<void(Failure)> m_failed;
 };

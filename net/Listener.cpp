@@ -1,50 +1,89 @@
 #include "net/Listener.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include "net/ContactList.h"
-#include "net/Socket.h"
+#include <QTcpSocket>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+
+#include "net/DescriptorReserve.h"
 
 namespace {
 
-// Connections taken in one turn of the event loop. When a whole network
-// connects at once, the contact window then lays out and repaints once for
-// a batch instead of once for every connection, and a turn stays short.
+// Connections taken in one turn of the event loop: the toolkit stops
+// accepting while this many wait to be taken. When a whole network connects
+// at once, the contact window then lays out and repaints once for a batch
+// instead of once for every connection, and a turn stays short.
 constexpr int kAcceptsPerTurn = 64;
+
+// Out of descriptors without a spare to make room: accepting rests for this
+// long, so that the still-waiting connection cannot keep us busy.
+constexpr std::chrono::milliseconds kAcceptPause(250);
+
+QHostAddress LocalAddress(const QString& address) {
+    return address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(address);
+}
 
 }  // namespace
 
-Listener::Listener(ContactList& contacts)
-    : m_contacts(contacts),
-      m_socket(std::make_unique<Socket>(Socket::Events{.acceptable = [this] { OnAcceptable(); }})) {
+Listener::Listener(ContactList& contacts, QObject* parent)
+    : QTcpServer(parent), m_contacts(contacts) {
+    setListenBacklogSize(SOMAXCONN);
+    setMaxPendingConnections(kAcceptsPerTurn);
+    connect(this, &QTcpServer::newConnection, this, &Listener::TakePending, Qt::QueuedConnection);
+    connect(this, &QTcpServer::acceptError, this, &Listener::OnAcceptError);
 }
 
-Listener::~Listener() = default;
-
-std::uint16_t Listener::Port() const {
-    return m_socket->LocalPort();
+// The toolkit binds and listens in one call; a plain bind tells which of the
+// two failed. The spare is held from the start, for the first time the
+// descriptors run out.
+std::optional<ContactList::ListenFailure> Listener::Listen(const QString& address, quint16 port) {
+    DescriptorReserve::HoldSpare();
+    if (listen(LocalAddress(address), port)) return std::nullopt;
+    QTcpSocket probe;
+    return probe.bind(LocalAddress(address), port, QAbstractSocket::ReuseAddressHint)
+               ? ContactList::ListenFailure::NotListening
+               : ContactList::ListenFailure::NotBound;
 }
 
-std::error_code Listener::Open(const std::string& address, std::uint16_t port) {
-    return m_socket->Open(address, port);
+// A connection that would take a descriptor of the reserve is closed unseen.
+void Listener::incomingConnection(qintptr descriptor) {
+    auto socket = std::make_unique<QTcpSocket>(this);
+    if (!DescriptorReserve::IsFree() || !socket->setSocketDescriptor(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    DescriptorReserve::HoldSpare();
+    socket->setReadBufferSize(Connection::kReadBytes);
+    addPendingConnection(socket.release());
 }
 
-std::error_code Listener::Listen() {
-    return m_socket->Listen(SOMAXCONN);
+// One host holding connection after connection would take the descriptors
+// every other peer needs: it is turned away at once, unseen.
+void Listener::TakePending() {
+    while (QTcpSocket* socket = nextPendingConnection()) {
+        if (m_contacts.IsAddressFull(socket->peerAddress().toString().toStdString())) {
+            delete socket;
+            continue;
+        }
+        m_contacts.AddClient(std::make_unique<Connection>(socket));
+    }
 }
 
-void Listener::OnAcceptable() {
-    int taken = 0;
-    while (taken < kAcceptsPerTurn && AcceptOne()) ++taken;
-}
-
-// False when no connection was waiting or none could be taken. One host
-// holding connection after connection would take the descriptors every
-// other peer needs: it is turned away at once, unseen.
-bool Listener::AcceptOne() {
-    std::unique_ptr<Connection> connection = m_contacts.NewConnection();
-    if (connection->Accept(*m_socket)) return false;
-    if (m_contacts.IsAddressFull(connection->PeerAddress())) return true;
-    m_contacts.AddClient(std::move(connection));
-    return true;
+// The toolkit has paused accepting. A connection that the peer aborted
+// before it was taken is gone already; at the descriptor limit the waiting
+// one is taken and dropped with the spare's help. Otherwise accepting rests
+// a while. Either way it resumes.
+void Listener::OnAcceptError(QAbstractSocket::SocketError error) {
+    const bool gone =
+        error == QAbstractSocket::NetworkError ||
+        (error == QAbstractSocket::SocketResourceError &&
+         DescriptorReserve::DropPendingConnection(static_cast<int>(socketDescriptor())));
+    if (gone) {
+        resumeAccepting();
+    } else {
+        QTimer::singleShot(kAcceptPause, this, &QTcpServer::resumeAccepting);
+    }
 }

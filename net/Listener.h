@@ -1,32 +1,34 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <system_error>
+#include <QAbstractSocket>
+#include <QString>
+#include <QTcpServer>
+#include <optional>
 
-class ContactList;
-class Socket;
+#include "net/ContactList.h"
 
 // The listening endpoint: every connection it accepts becomes a contact,
 // unless its address already holds as many connections as a peer can.
-class Listener {
-  public:
-    explicit Listener(ContactList& contacts);
-    ~Listener();
+class Listener : public QTcpServer {
+    Q_OBJECT
 
-    // The socket, bound to port on address (empty: every local address).
-    std::error_code Open(const std::string& address, std::uint16_t port);
-    // A whole network started together connects at once: a short queue would
-    // drop handshakes and leave one side listing a peer the other never
-    // accepted, so the queue is the longest the system allows.
-    std::error_code Listen();
-    std::uint16_t Port() const;
+  public:
+    explicit Listener(ContactList& contacts, QObject* parent = nullptr);
+
+    // Listens on port at address (empty: every local IPv4 address). A whole
+    // network started together connects at once: a short queue would drop
+    // handshakes and leave one side listing a peer the other never accepted,
+    // so the queue is the longest the system allows. A restarted instance
+    // binds over connections of the last one in TIME_WAIT; a second
+    // listener on the port is refused. What failed, when it failed.
+    std::optional<ContactList::ListenFailure> Listen(const QString& address, quint16 port);
+
+  protected:
+    void incomingConnection(qintptr descriptor) override;
 
   private:
-    void OnAcceptable();
-    bool AcceptOne();
+    void TakePending();
+    void OnAcceptError(QAbstractSocket::SocketError error);
 
     ContactList& m_contacts;
-    std::unique_ptr<Socket> m_socket;
 };

@@ -1,7 +1,5 @@
 #include "net/OwnAddress.h"
 
-#include "net/Ipv4.h"
-
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -11,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include <QHostAddress>
 
 namespace OwnAddress {
 namespace {
@@ -24,7 +24,8 @@ const LocalAddress* OnSubnet(const std::string& subnetPrefix,
 }
 
 LocalAddress LocalAddressOf(const in_addr& address) {
-    return {FormatIPv4(address), (ntohl(address.s_addr) >> 24) == 127};
+    const QHostAddress host(ntohl(address.s_addr));
+    return {host.toString().toStdString(), host.isLoopback()};
 }
 
 bool IsUpIPv4(const ifaddrs& entry) {

@@ -114,7 +114,9 @@ TEST_F(ConnectionTest, WhatTheSocketCannotTakeNowGoesOutLaterInOrderUpToTheBound
         }
     }
     ASSERT_FALSE(refused.empty()) << "the queue took 32 MB for a peer that reads nothing";
-    EXPECT_GE(expected.size(), Connection::kMaxUnsentBytes);
+    EXPECT_GT(expected.size() + refused.size() + 1,
+              static_cast<size_t>(Connection::kMaxUnsentBytes))
+        << "a message was refused that fitted";
     EXPECT_FALSE(m_peer.Connection()->SendText(refused));
 
     const std::string received = m_peer.Read(expected.size());

@@ -90,11 +90,8 @@ TEST_F(ContactListTest, RemovingAConnectionThatIsNotListedClosesItAndChangesNoRo
     ASSERT_EQ(listen(listener, 1), 0);
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
 
-    std::unique_ptr<Connection> owned = Window().Contacts().NewConnection();
-    Connection& connecting = *owned;
-    ASSERT_FALSE(connecting.Open("127.0.0.1"));
-    connecting.Connect("127.0.0.6", ntohs(address.sin_port));
-    Window().Contacts().AddConnecting(std::move(owned));
+    Connection& connecting = Window().Contacts().AddConnecting();
+    ASSERT_TRUE(connecting.ConnectTo("127.0.0.6", ntohs(address.sin_port), "127.0.0.1"));
     // Taken by the listener without the event loop, so that the list does
     // not hear of the connect.
     pollfd waiting{listener, POLLIN, 0};

@@ -4,11 +4,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QEvent>
+#include <QObject>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "net/Socket.h"
+#include "net/Connection.h"
+#include "net/DescriptorReserve.h"
+#include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
@@ -110,23 +114,52 @@ TEST_F(ScanTest, RangeOfOnlyTheOwnHostNumberTriesNothing) {
     EXPECT_TRUE(m_recorder.sounds.empty());
 }
 
+// The lookup of the target that is not an address runs beside the scan, and
+// its failure is told once it is known.
 TEST_F(ScanTest, UnresolvableTargetIsReportedOnceAndTheScanGoesOn) {
     // Targets: "127.0.0.1-1" (not an address, no such host), "127.0.0.10", "127.0.0.11".
     Configure("-1 1 127.0.0.1");
     Listen({"127.0.0.10", "127.0.0.11"});
     auto instance = StartAndScan();
     EXPECT_TRUE(RunEventsUntil([&] { return AcceptedCounts() == std::vector<int>{1, 1}; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return !m_recorder.messageBoxes.empty(); }));
+    RunEventsFor(milliseconds(200));
     EXPECT_EQ(m_recorder.messageBoxes,
               std::vector<std::string>{"Failed to init connect for certain client socket"});
 }
+
+// Lowers the descriptor limit as the contact window hides for the scan,
+// once the tray icon has taken what it needs, so that the descriptors left
+// above the reserve make room for two of the scan's sockets only.
+class LimitAtTheScan : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !m_limit) {
+            m_limit = std::make_unique<DescriptorLimit>(DescriptorReserve::Reserved() + 2);
+        }
+        return false;
+    }
+    void Lift() { m_limit.reset(); }
+
+  private:
+    std::unique_ptr<DescriptorLimit> m_limit;
+};
 
 TEST_F(ScanTest, SocketThatCannotBeCreatedStopsTheScanWhileEarlierConnectsGoOn) {
     Configure("10 14 127.0.0.");
     Listen({"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14"});
     auto instance = std::make_unique<Instance>("127.0.0.2");
-    Socket::FailOpenAfterForTesting(2);
+    // The toolkit's first outgoing socket also opens what the toolkit keeps
+    // for all later ones.
+    Connection first;
+    bool ended = false;
+    QObject::connect(&first, &Connection::ConnectFailed, [&] { ended = true; });
+    ASSERT_TRUE(first.ConnectTo("127.0.0.2", static_cast<quint16>(FreeLoopbackPort()), ""));
+    ASSERT_TRUE(RunEventsUntil([&] { return ended; }));
+    LimitAtTheScan limit;
+    instance->Window().installEventFilter(&limit);
     instance = AwaitScan(std::move(instance));
-    Socket::FailOpenAfterForTesting(-1);
+    limit.Lift();
     EXPECT_EQ(m_recorder.messageBoxes,
               std::vector<std::string>{"Failed to create a client socket, will not ping the rest"});
     EXPECT_TRUE(RunEventsUntil([&] { return instance->ContactLines().size() == 2; }));

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Checks the includes that the libraries' links cannot: net/ links Qt Core
-# alone, but Qt's other modules lie in the same include folder; and chat/
-# and ui/ link the network code's library yet must not see its socket
-# class or the system's socket headers, nor chat/ the connections at all.
+# and Network alone, but Qt's other modules lie in the same include folder;
+# and chat/ and ui/ link the network code's library yet must not see a
+# socket (Qt's network module or the system's socket headers), nor chat/
+# the connections at all.
 # Every source and header of a folder is compiled for its include tree alone,
 # and every header it reaches, directly or through others, is checked.
 # Usage: layer-check.sh COMPILER SOURCE_DIR INCLUDE_DIRS (a :-separated list)
@@ -16,7 +17,7 @@ IFS=':' read -r -a include_dirs <<<"$3"
 flags=(-std=c++20 -x c++ -fsyntax-only -H -w -DKESTROVA_DATA_DIR='""')
 for dir in "${include_dirs[@]}"; do [[ -n $dir ]] && flags+=("-I$dir"); done
 
-sockets='/sys/socket\.h$|/netinet/|/arpa/|/netdb\.h$|/ifaddrs\.h$|/net/if\.h$|/net/Socket\.h$'
+sockets='/sys/socket\.h$|/netinet/|/arpa/|/netdb\.h$|/ifaddrs\.h$|/net/if\.h$|/QtNetwork/'
 declare -A forbidden=(
     [net]='/QtGui/|/QtWidgets/|/QtDBus/|/(chat|ui|app)/[A-Za-z]+\.h$'
     [chat]="$sockets|/(net|ui|app)/[A-Za-z]+\\.h$"

@@ -52,9 +52,9 @@ ContactWindow::ContactWindow(const std::string& localAddress)
               [this](Connection& c, const std::vector<std::string>& m) {
                   m_conversations.ShowMessages(c, m);
               },
+          .connectNotStarted = [this] { WarnConnectNotStarted(); },
       }),
       m_conversations(m_contacts, m_chats),
-      m_listener(m_contacts),
       m_tray(QApplication::windowIcon()),
       m_notifications(QDBusConnection::sessionBus()) {
     setWindowTitle(QStringLiteral("Kestrova"));
@@ -97,11 +97,12 @@ ContactWindow::~ContactWindow() = default;
 
 std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
     m_range = range;
-    const auto port = static_cast<std::uint16_t>(range.port & 0xFFFF);
-    if (m_listener.Open(m_localAddress, port)) {
+    const std::optional<ContactList::ListenFailure> failure =
+        m_contacts.Listen(QString::fromStdString(m_localAddress), static_cast<quint16>(range.port));
+    if (failure == ContactList::ListenFailure::NotBound) {
         return QStringLiteral("Failed to create server. Port in use alrdy?");
     }
-    if (m_listener.Listen()) return QStringLiteral("Failed to listen(). Port in use alrdy?");
+    if (failure) return QStringLiteral("Failed to listen(). Port in use alrdy?");
     m_tray.SetIconVisible(true);
     m_scanTimer.start(1000);
     m_placement->Place(nullptr);
@@ -114,13 +115,18 @@ void ContactWindow::RunScan() {
     GoToTray();
     const std::string own =
         m_localAddress.empty() ? OwnAddress::Find(m_range.subnet) : m_localAddress;
-    DiscoveryScan scan(m_contacts, [this](DiscoveryScan::Failure failure) {
-        ShowWarning(this, failure == DiscoveryScan::Failure::NoSocket
-                              ? QStringLiteral("Failed to create a client socket, will not ping "
-                                               "the rest")
-                              : QStringLiteral("Failed to init connect for certain client socket"));
+    if (!DiscoveryScan(m_contacts).Run(m_range, m_localAddress, OwnAddress::HostNumber(own))) {
+        ShowWarning(this,
+                    QStringLiteral("Failed to create a client socket, will not ping the rest"));
+    }
+}
+
+// Called from inside the connection's own report, so the warning, which
+// runs an event loop of its own, waits for the event loop to be back.
+void ContactWindow::WarnConnectNotStarted() {
+    QTimer::singleShot(0, this, [this] {
+        ShowWarning(this, QStringLiteral("Failed to init connect for certain client socket"));
     });
-    scan.Run(m_range, m_localAddress, OwnAddress::HostNumber(own));
 }
 
 // Adding or removing a contact touches its own row only.

@@ -13,7 +13,6 @@
 #include "chat/WindowPlacement.h"
 #include "net/ContactList.h"
 #include "net/DiscoveryScan.h"
-#include "net/Listener.h"
 #include "ui/Conversations.h"
 #include "ui/Notifications.h"
 #include "ui/Tray.h"
@@ -63,7 +62,7 @@ class ContactWindow : public QDialog {
     Notifications& Notices() { return m_notifications; }
     TrayHost& Host() { return m_trayHost; }
     QListWidget& List() const { return *m_list; }
-    std::uint16_t ListeningPort() const { return m_listener.Port(); }
+    std::uint16_t ListeningPort() const { return m_contacts.ListeningPort(); }
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -73,6 +72,7 @@ class ContactWindow : public QDialog {
     void AddClient(Connection& connection);
     void RemoveClient(int row, Connection& connection);
     void RunScan();
+    void WarnConnectNotStarted();
     void HideChatsWhileMinimised();
     void ShowChatsAgain();
     void UnreadChanged(const QString& peerAddress, bool unread);
@@ -87,7 +87,6 @@ class ContactWindow : public QDialog {
     ChatWindows m_chats;
     ContactList m_contacts;
     Conversations m_conversations;
-    Listener m_listener;
     Tray m_tray;
     Notifications m_notifications;
     TrayHost m_trayHost;

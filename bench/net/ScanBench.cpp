@@ -39,10 +39,9 @@ DiscoveryScan::Range ScanRange(int port) {
 // the scan has settled when their sockets are all closed.
 Round ScanRound(ContactWindow& contacts, const DiscoveryScan::Range& range) {
     const int socketsBefore = OpenSockets();
-    DiscoveryScan scan(contacts.Contacts(),
-                       [](DiscoveryScan::Failure) { Fail("a connect failed"); });
+    DiscoveryScan scan(contacts.Contacts());
     const auto start = Clock::now();
-    scan.Run(range, "127.0.0.1", kOwnHost);
+    if (!scan.Run(range, "127.0.0.1", kOwnHost)) Fail("a socket could not be made");
     Round round{MillisecondsSince(start), 0};
     AwaitOrFail([&] { return OpenSockets() == socketsBefore; },
                 "the scan's connects did not all end", kGuard);

@@ -8,8 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QTcpSocket>
+
 #include "net/Connection.h"
-#include "net/Socket.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 
@@ -21,11 +22,8 @@ RawPeer::RawPeer(ContactWindow& contacts, const char* address) {
     listen(m_listener, 1);
     getsockname(m_listener, reinterpret_cast<sockaddr*>(&sin), &length);
 
-    std::unique_ptr<::Connection> connection = contacts.Contacts().NewConnection();
-    m_connection = connection.get();
-    EXPECT_FALSE(connection->Open("127.0.0.1"));
-    connection->Connect(address, ntohs(sin.sin_port));
-    contacts.Contacts().AddConnecting(std::move(connection));
+    m_connection = &contacts.Contacts().AddConnecting();
+    EXPECT_TRUE(m_connection->ConnectTo(address, ntohs(sin.sin_port), "127.0.0.1"));
     m_peer = accept(m_listener, nullptr, nullptr);
     const size_t before = contacts.Contacts().Count();
     EXPECT_TRUE(RunEventsUntil([&] { return contacts.Contacts().Count() > before; }));
@@ -45,7 +43,9 @@ bool RawPeer::WaitUntilRead() {
     return RunEventsUntil([&] {
         int unacknowledged = -1, unread = -1;
         return ioctl(m_peer, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0 &&
-               ioctl(m_connection->Endpoint().Descriptor(), FIONREAD, &unread) == 0 && unread == 0;
+               ioctl(static_cast<int>(m_connection->Socket().socketDescriptor()), FIONREAD,
+                     &unread) == 0 &&
+               unread == 0 && m_connection->Socket().bytesAvailable() == 0;
     });
 }
 

@@ -19,21 +19,24 @@
 #include <system_error>
 #include <vector>
 
+#include <QSignalSpy>
+
+#include "net/Connection.h"
+#include "net/ContactList.h"
 #include "net/DescriptorReserve.h"
-#include "net/Socket.h"
+#include "net/Listener.h"
 #include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/ProcessorTime.h"
-#include "tests/support/SocketRecorder.h"
 
 extern char** environ;
 
 using namespace std::chrono_literals;
 
-// Sockets keep a reserve of descriptors free for the program's own needs,
-// and a listener out of descriptors neither spins on a waiting connection
-// nor stops accepting. This binary also serves as the child process of the
+// Connections keep a reserve of descriptors free for the program's own
+// needs, and a listener out of descriptors neither spins on a waiting
+// connection nor stops accepting. This binary also serves as the child process of the
 // last test: started with kChildVariable set, it runs one scenario at the
 // hard descriptor limit, prints one report line and exits before any test
 // runs.
@@ -43,9 +46,21 @@ namespace {
 constexpr const char* kChildVariable = "KESTROVA_ACCEPT_LIMIT_CHILD";
 constexpr const char* kReportPrefix = "accept-limit:";
 
-std::error_code Errno(int value) {
-    return {value, std::generic_category()};
-}
+// A listener on 127.0.0.1 whose contact list counts what it lists.
+class CountingListener {
+  public:
+    CountingListener() : m_contacts({.added = [this](Connection&) { ++listed; }}) {
+        EXPECT_FALSE(m_listener.Listen("127.0.0.1", 0));
+    }
+    quint16 Port() const { return m_listener.serverPort(); }
+    Listener& Server() { return m_listener; }
+
+    int listed = 0;
+
+  private:
+    ContactList m_contacts;
+    Listener m_listener{m_contacts};
+};
 
 int ConnectBlocking(std::uint16_t port) {
     const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -65,68 +80,61 @@ bool PeerWasDropped(int peer) {
     return result == 0 || (result < 0 && errno == ECONNRESET);
 }
 
-// Waits, without the event loop, until the far end of the peer's connection
-// has closed it or the guard time has passed.
-bool WaitUntilDropped(int peer) {
-    pollfd hangUp{peer, POLLIN | POLLRDHUP, 0};
-    return poll(&hangUp, 1, 60000) == 1 && PeerWasDropped(peer);
-}
-
-// A socket opened inside the reserve is closed again at once: Open fails
-// while descriptors are still free, and the open ones are as before.
-TEST(SocketReserve, OpenFailsInsideTheReserveAndLeavesNothingOpen) {
+// A socket opened inside the reserve is closed again at once: the connect
+// is not started while descriptors are still free, and the open ones are as
+// before.
+TEST(ConnectionReserve, ConnectFailsInsideTheReserveAndLeavesNothingOpen) {
     constexpr size_t kRoom = 4;
-    Socket first;
-    ASSERT_FALSE(first.Open()) << "the spare is held from the first socket on";
-    std::vector<std::unique_ptr<Socket>> opened;
-    std::error_code failure;
+    CountingListener listener;
+    Connection first;
+    ASSERT_TRUE(first.ConnectTo("127.0.0.1", listener.Port(), ""))
+        << "the spare is held from the first socket on";
+    std::vector<std::unique_ptr<Connection>> opened;
+    bool failed = false;
     int openBefore = -1, openAfter = -1;
     bool freeAfterFailure = false;
     {
         DescriptorLimit limit(DescriptorReserve::Reserved() + static_cast<int>(kRoom));
-        while (!failure && opened.size() <= kRoom) {
-            auto socket = std::make_unique<Socket>();
+        while (!failed && opened.size() <= kRoom) {
+            auto connection = std::make_unique<Connection>();
             openBefore = DescriptorReserve::OpenDescriptors();
-            failure = socket->Open();
-            if (!failure) opened.push_back(std::move(socket));
+            failed = !connection->ConnectTo("127.0.0.1", listener.Port(), "");
+            if (!failed) opened.push_back(std::move(connection));
         }
         openAfter = DescriptorReserve::OpenDescriptors();
         const int extra = open("/dev/null", O_RDONLY | O_CLOEXEC);
         freeAfterFailure = extra >= 0;
         if (extra >= 0) close(extra);
     }
-    EXPECT_EQ(failure, Errno(EMFILE));
+    EXPECT_TRUE(failed);
     EXPECT_GE(opened.size(), 1u);
     EXPECT_LE(opened.size(), kRoom) << "a socket was kept inside the reserve";
     EXPECT_EQ(openAfter, openBefore) << "the refused socket stayed open";
     EXPECT_TRUE(freeAfterFailure) << "the failure came at the hard limit, not at the reserve";
 
-    Socket afterwards;
-    EXPECT_FALSE(afterwards.Open()) << "once descriptors are free again";
+    Connection afterwards;
+    EXPECT_TRUE(afterwards.ConnectTo("127.0.0.1", listener.Port(), ""))
+        << "once descriptors are free again";
 }
 
-// A connection that would take a descriptor of the reserve is closed, and
-// the listener accepts the next one once there is room again.
-TEST(SocketReserve, AcceptInsideTheReserveClosesTheWaitingConnection) {
-    SocketRecorder listener;
-    const std::uint16_t port = ListenOnLoopback(listener.socket);
-    const int waiting = ConnectBlocking(port);
+// A connection that would take a descriptor of the reserve is closed
+// unseen, and the listener accepts the next one once there is room again.
+TEST(ListenerReserve, AcceptInsideTheReserveClosesTheWaitingConnection) {
+    CountingListener listener;
+    const int waiting = ConnectBlocking(listener.Port());
     ASSERT_GE(waiting, 0);
     bool dropped = false;
     {
         DescriptorLimit limit(DescriptorReserve::Reserved());
-        ASSERT_TRUE(RunEventsUntil([&] { return !listener.acceptErrors.empty(); }));
-        dropped = WaitUntilDropped(waiting);
+        dropped = RunEventsUntil([&] { return PeerWasDropped(waiting); });
     }
     EXPECT_TRUE(dropped);
-    EXPECT_TRUE(listener.accepted.empty());
-    EXPECT_EQ(listener.acceptErrors, (std::vector<std::error_code>{Errno(EMFILE)}));
+    EXPECT_EQ(listener.listed, 0);
     close(waiting);
 
-    const int later = ConnectBlocking(port);
+    const int later = ConnectBlocking(listener.Port());
     ASSERT_GE(later, 0);
-    EXPECT_TRUE(RunEventsUntil([&] { return listener.accepted.size() == 1; }));
-    EXPECT_EQ(listener.acceptErrors.size(), 1u);
+    EXPECT_TRUE(RunEventsUntil([&] { return listener.listed == 1; }));
     close(later);
 }
 
@@ -148,8 +156,9 @@ void RunQuietly(std::chrono::milliseconds duration) {
 }
 
 void RunChildScenario(bool keepSpare) {
-    SocketRecorder listener;
-    const std::uint16_t port = ListenOnLoopback(listener.socket);
+    CountingListener listener;
+    QSignalSpy acceptErrors(&listener.Server(), &QTcpServer::acceptError);
+    const quint16 port = listener.Port();
     const int waiting = ConnectBlocking(port);
     if (!keepSpare) DescriptorReserve::ReleaseSpareForTesting();
     // Room for the reserve that sockets keep free, so that the listener
@@ -159,12 +168,12 @@ void RunChildScenario(bool keepSpare) {
     const std::chrono::milliseconds cpuBefore = ProcessorTime();
     RunQuietly(1s);
     const long cpuUsed = static_cast<long>((ProcessorTime() - cpuBefore).count());
-    const int acceptCalls = listener.Count(SocketEvent::Accept);
+    const auto acceptCalls = static_cast<int>(acceptErrors.count());
     const bool dropped = PeerWasDropped(waiting);
 
     for (int fd : taken) close(fd);
     const int later = ConnectBlocking(port);
-    const bool recovered = RunEventsUntil([&] { return !listener.accepted.empty(); });
+    const bool recovered = RunEventsUntil([&] { return listener.listed > 0; });
     std::printf("%s waiting=%d filled=%zu cpu_ms=%ld accept_calls=%d dropped=%d recovered=%d\n",
                 kReportPrefix, waiting >= 0, taken.size(), cpuUsed, acceptCalls, dropped,
                 recovered);
