@@ -75,6 +75,7 @@ class RepaintOnceMoreWhenResized : public QObject {
 ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
                        WindowPlacement::TakenFrames takenFrames)
     : QDialog(nullptr, Qt::Window),
+      m_peerAddress(peerAddress),
       m_transcript(new Transcript(this)),
       m_message(new QLineEdit(this)),
       m_send(new QPushButton(tr("Send"), this)),
@@ -152,7 +153,7 @@ void ChatWindow::changeEvent(QEvent* event) {
 void ChatWindow::SetUnread(bool unread) {
     if (m_unread == unread) return;
     m_unread = unread;
-    emit UnreadChanged(unread);
+    emit UnreadChanged(m_peerAddress, unread);
 }
 
 // A click on Send gives the button the keyboard; it goes back to the box, so
@@ -160,7 +161,7 @@ void ChatWindow::SetUnread(bool unread) {
 // press Send again.
 void ChatWindow::Send() {
     m_message->setFocus(Qt::OtherFocusReason);
-    emit SendRequested(m_message->text().toStdString());
+    emit SendRequested(m_peerAddress, m_message->text().toStdString());
 }
 
 void ChatWindow::ShowPeerMessages(const std::vector<std::string>& messages) {
@@ -168,18 +169,18 @@ void ChatWindow::ShowPeerMessages(const std::vector<std::string>& messages) {
         m_transcript->AddEntry(PeerAddress(), Transcript::Side::Peer, message);
     }
     m_transcript->ScrollToEnd();
-    for (const std::string& message : messages) emit EntryShown(message.size(), true);
+    for (const std::string& message : messages) emit EntryShown(this, message.size(), true);
     if (messages.empty() || IsBeingRead()) return;
     QApplication::alert(this);
     SetUnread(true);
-    emit MessagesUnread(messages.back());
+    emit MessagesUnread(m_peerAddress, messages.back());
 }
 
 void ChatWindow::ShowSent(const std::string& message, const QString& ownName) {
     m_transcript->AddEntry(ownName, Transcript::Side::Own, message);
     m_transcript->ScrollToEnd();
     m_message->clear();
-    emit EntryShown(message.size(), true);
+    emit EntryShown(this, message.size(), true);
 }
 
 void ChatWindow::ShowSendRefused(int unreadMegabytes) {
@@ -190,7 +191,7 @@ void ChatWindow::ShowSendRefused(int unreadMegabytes) {
                                .arg(unreadMegabytes);
     m_transcript->AddNotice(notice);
     m_transcript->ScrollToEnd();
-    emit EntryShown(static_cast<size_t>(notice.toUtf8().size()), false);
+    emit EntryShown(this, static_cast<size_t>(notice.toUtf8().size()), false);
 }
 
 void ChatWindow::RemoveOldest(int messages, int paragraphs) {
@@ -202,5 +203,5 @@ void ChatWindow::RemoveOldest(int messages, int paragraphs) {
 
 void ChatWindow::reject() {
     hide();
-    emit Closed();
+    emit Closed(m_peerAddress);
 }

@@ -28,7 +28,7 @@ class ChatWindow : public QDialog {
     ChatWindow(const QString& peerAddress, const QWidget* placeOver,
                WindowPlacement::TakenFrames takenFrames = {});
 
-    QString PeerAddress() const { return windowTitle(); }
+    const QString& PeerAddress() const { return m_peerAddress; }
     // Shows the window; a window opened by a message does not take the
     // keyboard from the one the user types in (where the window manager
     // gives it the keyboard anyway, it refuses keys until the user turns to
@@ -57,15 +57,15 @@ class ChatWindow : public QDialog {
     QPushButton& SendButton() const { return *m_send; }
 
   signals:
-    void SendRequested(const std::string& message);
+    void SendRequested(const QString& peerAddress, const std::string& message);
     // An entry or notice of textBytes was added to the transcript.
-    void EntryShown(size_t textBytes, bool message);
+    void EntryShown(ChatWindow* window, size_t textBytes, bool message);
     // The user closed the window.
-    void Closed();
+    void Closed(const QString& peerAddress);
     // Messages began to wait unread, or the user turned to them.
-    void UnreadChanged(bool unread);
+    void UnreadChanged(const QString& peerAddress, bool unread);
     // Messages arrived unread; the newest of them.
-    void MessagesUnread(const std::string& newest);
+    void MessagesUnread(const QString& peerAddress, const std::string& newest);
 
   public slots:
     void reject() override;
@@ -79,6 +79,7 @@ class ChatWindow : public QDialog {
     bool IsBeingRead() const;
     void SetUnread(bool unread);
 
+    QString m_peerAddress;
     Transcript* m_transcript;
     QLineEdit* m_message;
     QPushButton* m_send;

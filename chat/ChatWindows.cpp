@@ -20,18 +20,10 @@ ChatWindow& ChatWindows::Add(const QString& peerAddress) {
     auto window = std::make_unique<ChatWindow>(
         peerAddress, m_placeOver, [this](const QWidget& placed) { return FramesBefore(placed); });
     ChatWindow& added = *window;
-    connect(&added, &ChatWindow::EntryShown, this,
-            [this, &added](size_t textBytes, bool message) { Charge(added, textBytes, message); });
-    connect(&added, &ChatWindow::UnreadChanged, this,
-            [this, &added](bool unread) { emit UnreadChanged(added.PeerAddress(), unread); });
-    connect(&added, &ChatWindow::MessagesUnread, this, [this, &added](const std::string& newest) {
-        emit MessagesUnread(added.PeerAddress(), newest);
-    });
-    connect(&added, &ChatWindow::Closed, this, [this, &added] {
-        const QString peerAddress = added.PeerAddress();
-        RemoveChat(added);
-        emit Closed(peerAddress);
-    });
+    connect(&added, &ChatWindow::EntryShown, this, &ChatWindows::Charge);
+    connect(&added, &ChatWindow::UnreadChanged, this, &ChatWindows::UnreadChanged);
+    connect(&added, &ChatWindow::MessagesUnread, this, &ChatWindows::MessagesUnread);
+    connect(&added, &ChatWindow::Closed, this, &ChatWindows::WindowClosed);
     m_windows.push_back(std::move(window));
     return added;
 }
@@ -55,10 +47,14 @@ int ChatWindows::UnreadCount() const {
                                           [](const auto& window) { return window->HasUnread(); }));
 }
 
-void ChatWindows::Charge(ChatWindow& window, size_t textBytes, bool message) {
-    const auto trim = message
-                          ? m_budget.AddMessage(&window, textBytes, Transcript::kEntryParagraphs)
-                          : m_budget.AddNotice(&window, textBytes);
+void ChatWindows::WindowClosed(const QString& peerAddress) {
+    RemoveChat(*Find(peerAddress));
+    emit Closed(peerAddress);
+}
+
+void ChatWindows::Charge(ChatWindow* window, size_t textBytes, bool message) {
+    const auto trim = message ? m_budget.AddMessage(window, textBytes, Transcript::kEntryParagraphs)
+                              : m_budget.AddNotice(window, textBytes);
     if (!trim) return;
     for (const auto& held : m_windows) {
         if (held.get() == trim->transcript) held->RemoveOldest(trim->messages, trim->paragraphs);

@@ -50,7 +50,8 @@ class ChatWindows : public QObject {
     void MessagesUnread(const QString& peerAddress, const std::string& newest);
 
   private:
-    void Charge(ChatWindow& window, size_t textBytes, bool message);
+    void WindowClosed(const QString& peerAddress);
+    void Charge(ChatWindow* window, size_t textBytes, bool message);
     // The frames of the open windows opened before `window`.
     std::vector<QRect> FramesBefore(const QWidget& window) const;
 

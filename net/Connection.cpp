@@ -122,13 +122,13 @@ void Connection::OnConnected() {
         return;
     }
     m_peerAddress = m_socket->peerAddress().toString().toStdString();
-    emit Established();
+    emit Established(this);
 }
 
 void Connection::OnConnectFailed(bool started) {
     m_attempt->deleteLater();
     m_ended = true;
-    emit ConnectFailed(started);
+    emit ConnectFailed(this, started);
 }
 
 void Connection::OnReadyRead() {
@@ -145,9 +145,9 @@ void Connection::OnDisconnected() {
     Report(m_framer.Feed(rest.constData(), static_cast<size_t>(rest.size())));
     Report(m_framer.Flush());
     m_ended = true;
-    emit Closed();
+    emit Closed(this);
 }
 
 void Connection::Report(const std::vector<std::string>& messages) {
-    if (!messages.empty()) emit MessagesArrived(messages);
+    if (!messages.empty()) emit MessagesArrived(this, messages);
 }

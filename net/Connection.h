@@ -62,16 +62,16 @@ class Connection : public QObject {
 
   signals:
     // The outgoing connect succeeded.
-    void Established();
+    void Established(Connection* connection);
     // The outgoing connect failed. Not started: the target could not be
     // used at all (no such host, an address that cannot be reached from
     // here), rather than that nobody answered there.
-    void ConnectFailed(bool started);
+    void ConnectFailed(Connection* connection, bool started);
     // Messages completed by one read, in order.
-    void MessagesArrived(const std::vector<std::string>& messages);
+    void MessagesArrived(Connection* connection, const std::vector<std::string>& messages);
     // The peer closed or reset the connection; every message before it has
     // been reported.
-    void Closed();
+    void Closed(Connection* connection);
 
   private:
     void Watch();

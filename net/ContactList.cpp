@@ -14,8 +14,8 @@ auto Find(Owned& owned, const Connection& connection) {
 
 }  // namespace
 
-ContactList::ContactList(Events events)
-    : m_events(std::move(events)), m_listener(std::make_unique<Listener>(*this)) {}
+ContactList::ContactList(QObject* parent)
+    : QObject(parent), m_listener(std::make_unique<Listener>(*this)) {}
 
 ContactList::~ContactList() = default;
 
@@ -31,16 +31,18 @@ quint16 ContactList::ListeningPort() const {
 Connection& ContactList::AddConnecting() {
     m_connecting.push_back(std::make_unique<Connection>());
     Connection& connection = *m_connecting.back();
-    QObject::connect(&connection, &Connection::Established, &connection,
-                     [this, &connection] { AddClient(TakeConnecting(connection)); });
-    QObject::connect(&connection, &Connection::ConnectFailed, &connection,
-                     [this, &connection](bool started) {
-                         RemoveClient(connection);
-                         if (!started && m_events.connectNotStarted) {
-                             m_events.connectNotStarted();
-                         }
-                     });
+    connect(&connection, &Connection::Established, this, &ContactList::ListEstablished);
+    connect(&connection, &Connection::ConnectFailed, this, &ContactList::EndConnect);
     return connection;
+}
+
+void ContactList::ListEstablished(Connection* connection) {
+    AddClient(TakeConnecting(*connection));
+}
+
+void ContactList::EndConnect(Connection* connection, bool started) {
+    RemoveClient(connection);
+    if (!started) emit ConnectNotStarted();
 }
 
 std::unique_ptr<Connection> ContactList::TakeConnecting(Connection& connection) {
@@ -55,22 +57,18 @@ std::unique_ptr<Connection> ContactList::TakeConnecting(Connection& connection) 
 // same with thousands of contacts as with a few.
 void ContactList::AddClient(std::unique_ptr<Connection> connection) {
     Connection& added = *connection;
-    QObject::connect(&added, &Connection::MessagesArrived, &added,
-                     [this, &added](const std::vector<std::string>& messages) {
-                         if (m_events.messages) m_events.messages(added, messages);
-                     });
-    QObject::connect(&added, &Connection::Closed, &added, [this, &added] { RemoveClient(added); });
+    connect(&added, &Connection::Closed, this, &ContactList::RemoveClient);
     m_listed.push_back(std::move(connection));
     m_listedByAddress[added.PeerAddress()].push_back(&added);
-    if (m_events.added) m_events.added(added);
+    emit Added(&added);
 }
 
 // A connection may be taken out from inside one of its own signals, so it
 // goes once the event loop is back.
-void ContactList::RemoveClient(Connection& connection) {
-    const auto listed = Find(m_listed, connection);
+void ContactList::RemoveClient(Connection* connection) {
+    const auto listed = Find(m_listed, *connection);
     if (listed == m_listed.end()) {
-        if (std::unique_ptr<Connection> taken = TakeConnecting(connection)) {
+        if (std::unique_ptr<Connection> taken = TakeConnecting(*connection)) {
             taken->Close();
             taken.release()->deleteLater();
         }
@@ -84,7 +82,7 @@ void ContactList::RemoveClient(Connection& connection) {
     if (same.empty()) m_listedByAddress.erase(removed.PeerAddress());
     removed.Close();
     removed.deleteLater();
-    if (m_events.removed) m_events.removed(row, removed);
+    emit Removed(row, &removed);
 }
 
 Connection* ContactList::ConnectionAt(int row) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +16,9 @@ class Listener;
 // listed ones and outgoing ones whose connect is under way, and the
 // listening endpoint that brings the incoming ones; it reports every change
 // and decides nothing about what the user sees.
-class ContactList {
+class ContactList : public QObject {
+    Q_OBJECT
+
   public:
     // As many open connections as one real peer holds at once: one from
     // each side's scan when both found each other, and its next connection
@@ -25,24 +27,10 @@ class ContactList {
     // closed, whose last messages are still being read, do not count.
     static constexpr int kMaxConnectionsPerAddress = 3;
 
-    struct Events {
-        // A connection was listed as the last row.
-        std::function<void(Connection&)> added = {};
-        // A closed connection was taken out of `row`; it is destroyed once
-        // the event loop is back.
-        std::function<void(int row, Connection&)> removed = {};
-        std::function<void(Connection&, const std::vector<std::string>&)> messages = {};
-        // An outgoing connect could not be started: its target is not an
-        // address or a known host name, or cannot be reached from here.
-        std::function<void()> connectNotStarted = {};
-    };
-
     enum class ListenFailure { NotBound, NotListening };
 
-    explicit ContactList(Events events);
-    ~ContactList();
-    ContactList(const ContactList&) = delete;
-    ContactList& operator=(const ContactList&) = delete;
+    explicit ContactList(QObject* parent = nullptr);
+    ~ContactList() override;
 
     // Listens on port at address (empty: every local IPv4 address), so that
     // every connection accepted there is listed; what failed, when it failed.
@@ -54,8 +42,8 @@ class ContactList {
     // Lists a connection that has just been established.
     void AddClient(std::unique_ptr<Connection> connection);
     // Takes a connection out, closes it and destroys it once the event loop
-    // is back, listed or not. The removed event still sees it.
-    void RemoveClient(Connection& connection);
+    // is back, listed or not; Removed still sees it.
+    void RemoveClient(Connection* connection);
 
     // The connection of a row; null for -1 or past the end.
     Connection* ConnectionAt(int row) const;
@@ -66,10 +54,21 @@ class ContactList {
     bool IsAddressFull(const std::string& peerAddress) const;
     size_t Count() const { return m_listed.size(); }
 
+  signals:
+    // A connection was listed as the last row.
+    void Added(Connection* connection);
+    // A connection was taken out of `row`; it is destroyed once the event
+    // loop is back.
+    void Removed(int row, Connection* connection);
+    // An outgoing connect could not be started: its target is not an
+    // address or a known host name, or cannot be reached from here.
+    void ConnectNotStarted();
+
   private:
+    void ListEstablished(Connection* connection);
+    void EndConnect(Connection* connection, bool started);
     std::unique_ptr<Connection> TakeConnecting(Connection& connection);
 
-    Events m_events;
     std::vector<std::unique_ptr<Connection>> m_listed;
     std::vector<std::unique_ptr<Connection>> m_connecting;
     std::unordered_map<std::string, std::vector<Connection*>> m_listedByAddress;

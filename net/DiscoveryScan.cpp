@@ -25,6 +25,6 @@ bool DiscoveryScan::StartConnect(const Range& range, const std::string& bindAddr
                              QString::fromStdString(bindAddress))) {
         return true;
     }
-    m_contacts.RemoveClient(connection);
+    m_contacts.RemoveClient(&connection);
     return false;
 }

@@ -201,9 +201,9 @@ TEST_F(ChatWindowTest, MessagesWaitUnreadUntilTheUserTurnsToTheWindow) {
     std::vector<bool> changes;
     std::vector<std::string> newest;
     QObject::connect(m_chat, &ChatWindow::UnreadChanged,
-                     [&](bool unread) { changes.push_back(unread); });
+                     [&](const QString&, bool unread) { changes.push_back(unread); });
     QObject::connect(m_chat, &ChatWindow::MessagesUnread,
-                     [&](const std::string& text) { newest.push_back(text); });
+                     [&](const QString&, const std::string& text) { newest.push_back(text); });
     const auto activate = [](QWidget* window) {
         window->activateWindow();
         return RunEventsUntil([&] { return window->isActiveWindow(); });
@@ -512,7 +512,7 @@ TEST_F(ChatWindowTest, SendWithoutAConnectionDoesNothing) {
     EXPECT_FALSE(m_chat->SendButton().isEnabled());
     m_chat->MessageBox().setText(QStringLiteral("unsent"));
     m_chat->SendButton().click();
-    emit m_chat->SendRequested("unsent");
+    emit m_chat->SendRequested(m_chat->PeerAddress(), "unsent");
     EXPECT_EQ(ShownEntryCount(m_chat), 0u);
     EXPECT_EQ(BoxText(), QStringLiteral("unsent"));
 }

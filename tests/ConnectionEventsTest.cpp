@@ -30,10 +30,11 @@ class Reports {
   public:
     explicit Reports(Connection& connection) {
         QObject::connect(&connection, &Connection::Established, [this] { Add("established"); });
-        QObject::connect(&connection, &Connection::ConnectFailed,
-                         [this](bool started) { Add(started ? "failed" : "not started"); });
+        QObject::connect(
+            &connection, &Connection::ConnectFailed,
+            [this](Connection*, bool started) { Add(started ? "failed" : "not started"); });
         QObject::connect(&connection, &Connection::MessagesArrived,
-                         [this](const std::vector<std::string>& messages) {
+                         [this](Connection*, const std::vector<std::string>& messages) {
                              ++messageReports;
                              for (const std::string& message : messages) {
                                  all.push_back("message:" + message);

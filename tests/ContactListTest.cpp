@@ -98,7 +98,7 @@ TEST_F(ContactListTest, RemovingAConnectionThatIsNotListedClosesItAndChangesNoRo
     ASSERT_EQ(poll(&waiting, 1, 60'000), 1);
     const int accepted = accept(listener, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
-    Window().Contacts().RemoveClient(connecting);
+    Window().Contacts().RemoveClient(&connecting);
 
     char byte = 0;
     ASSERT_TRUE(RunEventsUntil([&] {

@@ -49,7 +49,8 @@ constexpr const char* kReportPrefix = "accept-limit:";
 // A listener on 127.0.0.1 whose contact list counts what it lists.
 class CountingListener {
   public:
-    CountingListener() : m_contacts({.added = [this](Connection&) { ++listed; }}) {
+    CountingListener() {
+        QObject::connect(&m_contacts, &ContactList::Added, [this] { ++listed; });
         EXPECT_FALSE(m_listener.Listen("127.0.0.1", 0));
     }
     quint16 Port() const { return m_listener.serverPort(); }

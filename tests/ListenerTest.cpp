@@ -27,7 +27,9 @@ namespace {
 // A contact list that counts the connections it lists.
 class Listed {
   public:
-    Listed() : contacts({.added = [this](Connection&) { ++count; }}) {}
+    Listed() {
+        QObject::connect(&contacts, &ContactList::Added, [this] { ++count; });
+    }
 
     ContactList contacts;
     int count = 0;
@@ -100,7 +102,7 @@ TEST(ListenerBind, ARestartBindsOverTimeWait) {
         port = first.contacts.ListeningPort();
         const int peer = StartConnect("127.0.0.1", port);
         ASSERT_TRUE(RunEventsUntil([&] { return first.count == 1; }));
-        first.contacts.RemoveClient(*first.contacts.ConnectionAt(0));
+        first.contacts.RemoveClient(first.contacts.ConnectionAt(0));
         char byte = 0;
         ASSERT_TRUE(RunEventsUntil([&] { return recv(peer, &byte, 1, MSG_DONTWAIT) == 0; }));
         close(peer);

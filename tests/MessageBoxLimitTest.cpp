@@ -19,8 +19,9 @@ namespace {
 class MessageBoxLimitTest : public testing::Test {
   protected:
     MessageBoxLimitTest() {
-        QObject::connect(&m_chat, &ChatWindow::SendRequested,
-                         [this](const std::string& message) { m_sent.push_back(message); });
+        QObject::connect(
+            &m_chat, &ChatWindow::SendRequested,
+            [this](const QString&, const std::string& message) { m_sent.push_back(message); });
         m_chat.Open(true);
     }
 

@@ -45,15 +45,6 @@ ContactWindow::ContactWindow(const std::string& localAddress)
       m_list(new QListWidget),
       m_placement(new WindowPlacement(*this)),
       m_chats(this),
-      m_contacts(ContactList::Events{
-          .added = [this](Connection& c) { AddClient(c); },
-          .removed = [this](int row, Connection& c) { RemoveClient(row, c); },
-          .messages =
-              [this](Connection& c, const std::vector<std::string>& m) {
-                  m_conversations.ShowMessages(c, m);
-              },
-          .connectNotStarted = [this] { WarnConnectNotStarted(); },
-      }),
       m_conversations(m_contacts, m_chats),
       m_tray(QApplication::windowIcon()),
       m_notifications(QDBusConnection::sessionBus()) {
@@ -80,6 +71,12 @@ ContactWindow::ContactWindow(const std::string& localAddress)
     connect(m_list, &QListWidget::currentItemChanged, this, [](QListWidgetItem* current) {
         if (current != nullptr) current->setSelected(true);
     });
+    connect(&m_contacts, &ContactList::Added, this, &ContactWindow::AddClient);
+    connect(&m_contacts, &ContactList::Removed, this, &ContactWindow::RemoveClient);
+    // The warning runs an event loop of its own, so it waits until the
+    // connection that reported is done.
+    connect(&m_contacts, &ContactList::ConnectNotStarted, this,
+            &ContactWindow::WarnConnectNotStarted, Qt::QueuedConnection);
     connect(&m_tray, &Tray::ComeBackRequested, this, &ContactWindow::ComeBack);
     connect(&m_tray, &Tray::QuitRequested, this, &QDialog::reject);
     connect(&m_chats, &ChatWindows::UnreadChanged, this, &ContactWindow::UnreadChanged);
@@ -121,24 +118,23 @@ void ContactWindow::RunScan() {
     }
 }
 
-// Called from inside the connection's own report, so the warning, which
-// runs an event loop of its own, waits for the event loop to be back.
 void ContactWindow::WarnConnectNotStarted() {
-    QTimer::singleShot(0, this, [this] {
-        ShowWarning(this, QStringLiteral("Failed to init connect for certain client socket"));
-    });
+    ShowWarning(this, QStringLiteral("Failed to init connect for certain client socket"));
 }
 
-// Adding or removing a contact touches its own row only.
-void ContactWindow::AddClient(Connection& connection) {
-    m_list->addItem(QString::fromStdString(connection.PeerAddress()));
-    m_conversations.AttachOpenChat(connection);
+// Adding or removing a contact touches its own row only. What a contact
+// sends goes straight to its conversation.
+void ContactWindow::AddClient(Connection* connection) {
+    m_list->addItem(QString::fromStdString(connection->PeerAddress()));
+    connect(connection, &Connection::MessagesArrived, &m_conversations,
+            &Conversations::ShowMessages);
+    m_conversations.AttachOpenChat(*connection);
     Sounds::Play(Sounds::kNewContact);
 }
 
-void ContactWindow::RemoveClient(int row, Connection& connection) {
+void ContactWindow::RemoveClient(int row, Connection* connection) {
     delete m_list->takeItem(row);
-    m_conversations.ConnectionGone(connection);
+    m_conversations.ConnectionGone(*connection);
     Sounds::Play(Sounds::kLostContact);
 }
 

@@ -69,8 +69,8 @@ class ContactWindow : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void AddClient(Connection& connection);
-    void RemoveClient(int row, Connection& connection);
+    void AddClient(Connection* connection);
+    void RemoveClient(int row, Connection* connection);
     void RunScan();
     void WarnConnectNotStarted();
     void HideChatsWhileMinimised();

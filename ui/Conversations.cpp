@@ -8,8 +8,7 @@
 
 Conversations::Conversations(ContactList& contacts, ChatWindows& chats)
     : m_contacts(contacts), m_chats(chats) {
-    connect(&m_chats, &ChatWindows::Closed, this,
-            [this](const QString& peerAddress) { m_links.erase(peerAddress.toStdString()); });
+    connect(&m_chats, &ChatWindows::Closed, this, &Conversations::Forget);
 }
 
 ChatWindow& Conversations::OpenChat(Connection& connection, bool activate) {
@@ -19,8 +18,7 @@ ChatWindow& Conversations::OpenChat(Connection& connection, bool activate) {
         return *open;
     }
     ChatWindow& window = m_chats.Add(peerAddress);
-    connect(&window, &ChatWindow::SendRequested, this,
-            [this, &window](const std::string& message) { Send(window, message); });
+    connect(&window, &ChatWindow::SendRequested, this, &Conversations::Send);
     Link(window, connection);
     window.Open(activate);
     return window;
@@ -44,11 +42,11 @@ void Conversations::ConnectionGone(Connection& connection) {
     }
 }
 
-void Conversations::ShowMessages(Connection& connection, const std::vector<std::string>& messages) {
-    const auto link = m_links.find(connection.PeerAddress());
-    ChatWindow& window = link != m_links.end() && link->second == &connection
-                             ? *m_chats.Find(QString::fromStdString(connection.PeerAddress()))
-                             : OpenChat(connection, false);
+void Conversations::ShowMessages(Connection* connection, const std::vector<std::string>& messages) {
+    const auto link = m_links.find(connection->PeerAddress());
+    ChatWindow& window = link != m_links.end() && link->second == connection
+                             ? *m_chats.Find(QString::fromStdString(connection->PeerAddress()))
+                             : OpenChat(*connection, false);
     window.ShowPeerMessages(messages);
     Sounds::Play(Sounds::kNewMessage);
 }
@@ -65,12 +63,17 @@ void Conversations::Link(ChatWindow& window, Connection& connection) {
 
 // A message the connection cannot take stays in the box, so that nothing the
 // user wrote is lost and it can be sent again once the peer reads.
-void Conversations::Send(ChatWindow& window, const std::string& message) {
-    Connection* connection = LinkedConnection(window.PeerAddress().toStdString());
-    if (connection == nullptr) return;
+void Conversations::Send(const QString& peerAddress, const std::string& message) {
+    Connection* connection = LinkedConnection(peerAddress.toStdString());
+    ChatWindow* window = m_chats.Find(peerAddress);
+    if (connection == nullptr || window == nullptr) return;
     if (!connection->SendText(message)) {
-        window.ShowSendRefused(static_cast<int>(Connection::kMaxUnsentBytes >> 20));
+        window->ShowSendRefused(static_cast<int>(Connection::kMaxUnsentBytes >> 20));
         return;
     }
-    window.ShowSent(message, QString::fromStdString(OwnAddress::HostName()));
+    window->ShowSent(message, QString::fromStdString(OwnAddress::HostName()));
+}
+
+void Conversations::Forget(const QString& peerAddress) {
+    m_links.erase(peerAddress.toStdString());
 }

@@ -32,14 +32,15 @@ class Conversations : public QObject {
     void ConnectionGone(Connection& connection);
     // Messages that came over the connection, shown in its window, which
     // opens without taking the keyboard if it was not open.
-    void ShowMessages(Connection& connection, const std::vector<std::string>& messages);
+    void ShowMessages(Connection* connection, const std::vector<std::string>& messages);
 
     // The connection a window of this address talks over; null when none.
     Connection* LinkedConnection(const std::string& peerAddress) const;
 
   private:
     void Link(ChatWindow& window, Connection& connection);
-    void Send(ChatWindow& window, const std::string& message);
+    void Send(const QString& peerAddress, const std::string& message);
+    void Forget(const QString& peerAddress);
 
     ContactList& m_contacts;
     ChatWindows& m_chats;
