@@ -76,8 +76,8 @@ int RunKestrova() {
     }
     const Settings settings = ReadSettings();
     ContactWindow window;
-    const DiscoveryScan::Range range{settings.subnet, settings.firstHost, settings.lastHost,
-                                     settings.port};
+    const DiscoveryScan::Range range{QString::fromStdString(settings.subnet), settings.firstHost,
+                                     settings.lastHost, settings.port};
     if (const std::optional<QString> failure = window.Start(range)) FatalStartupFailure(*failure);
     QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
     return QApplication::exec();

@@ -161,26 +161,29 @@ void ChatWindow::SetUnread(bool unread) {
 // press Send again.
 void ChatWindow::Send() {
     m_message->setFocus(Qt::OtherFocusReason);
-    emit SendRequested(m_peerAddress, m_message->text().toStdString());
+    emit SendRequested(m_peerAddress, m_message->text());
 }
 
-void ChatWindow::ShowPeerMessages(const std::vector<std::string>& messages) {
-    for (const std::string& message : messages) {
+void ChatWindow::ShowPeerMessages(const QList<QByteArray>& messages) {
+    for (const QByteArray& message : messages) {
         m_transcript->AddEntry(PeerAddress(), Transcript::Side::Peer, message);
     }
     m_transcript->ScrollToEnd();
-    for (const std::string& message : messages) emit EntryShown(this, message.size(), true);
+    for (const QByteArray& message : messages) {
+        emit EntryShown(this, static_cast<size_t>(message.size()), true);
+    }
     if (messages.empty() || IsBeingRead()) return;
     QApplication::alert(this);
     SetUnread(true);
     emit MessagesUnread(m_peerAddress, messages.back());
 }
 
-void ChatWindow::ShowSent(const std::string& message, const QString& ownName) {
-    m_transcript->AddEntry(ownName, Transcript::Side::Own, message);
+void ChatWindow::ShowSent(const QString& message, const QString& ownName) {
+    const QByteArray bytes = message.toUtf8();
+    m_transcript->AddEntry(ownName, Transcript::Side::Own, bytes);
     m_transcript->ScrollToEnd();
     m_message->clear();
-    emit EntryShown(this, message.size(), true);
+    emit EntryShown(this, static_cast<size_t>(bytes.size()), true);
 }
 
 void ChatWindow::ShowSendRefused(int unreadMegabytes) {

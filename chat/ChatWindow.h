@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
-#include <string>
-#include <vector>
+#include <QList>
 
 #include "chat/KeyboardGuard.h"
 #include "chat/WindowPlacement.h"
@@ -44,9 +44,9 @@ class ChatWindow : public QDialog {
 
     // Every message becomes one entry; the messages of one read scroll once,
     // and a window that is not active asks for attention.
-    void ShowPeerMessages(const std::vector<std::string>& messages);
+    void ShowPeerMessages(const QList<QByteArray>& messages);
     // The message in the box was sent: it becomes an entry and the box empties.
-    void ShowSent(const std::string& message, const QString& ownName);
+    void ShowSent(const QString& message, const QString& ownName);
     // The message in the box could not be sent: it stays, with a notice why.
     void ShowSendRefused(int unreadMegabytes);
     // Takes the oldest entries out; the first line says how many have gone.
@@ -57,7 +57,7 @@ class ChatWindow : public QDialog {
     QPushButton& SendButton() const { return *m_send; }
 
   signals:
-    void SendRequested(const QString& peerAddress, const std::string& message);
+    void SendRequested(const QString& peerAddress, const QString& message);
     // An entry or notice of textBytes was added to the transcript.
     void EntryShown(ChatWindow* window, size_t textBytes, bool message);
     // The user closed the window.
@@ -65,7 +65,7 @@ class ChatWindow : public QDialog {
     // Messages began to wait unread, or the user turned to them.
     void UnreadChanged(const QString& peerAddress, bool unread);
     // Messages arrived unread; the newest of them.
-    void MessagesUnread(const QString& peerAddress, const std::string& newest);
+    void MessagesUnread(const QString& peerAddress, const QByteArray& newest);
 
   public slots:
     void reject() override;

@@ -47,7 +47,7 @@ class ChatWindows : public QObject {
     // none any more (read, or closed).
     void UnreadChanged(const QString& peerAddress, bool unread);
     // Messages arrived unread in the window of this address; the newest.
-    void MessagesUnread(const QString& peerAddress, const std::string& newest);
+    void MessagesUnread(const QString& peerAddress, const QByteArray& newest);
 
   private:
     void WindowClosed(const QString& peerAddress);

@@ -47,12 +47,14 @@ Transcript::Transcript(QWidget* parent) : QTextEdit(parent) {
     });
 }
 
-void Transcript::AddEntry(const QString& sender, Side side, std::string_view text) {
+void Transcript::AddEntry(const QString& sender, Side side, QByteArrayView text) {
     m_keepEnd = false;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     AddParagraph(document(), sender + QStringLiteral(" says:"), Format(SideColour(side), true));
-    AddParagraph(document(), ShownText(text), Format(SideColour(side), false));
+    AddParagraph(document(),
+                 ShownText(std::string_view(text.data(), static_cast<size_t>(text.size()))),
+                 Format(SideColour(side), false));
     cursor.endEditBlock();
 }
 

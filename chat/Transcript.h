@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QTextEdit>
-#include <string_view>
 
 // The conversation of a chat window. An entry is a bold line "<sender> says:"
 // and a paragraph with the message text, both in the colour of the sender's
@@ -21,7 +21,7 @@ class Transcript : public QTextEdit {
     explicit Transcript(QWidget* parent = nullptr);
 
     // Adds an entry at the end; the view stays where it is until ScrollToEnd.
-    void AddEntry(const QString& sender, Side side, std::string_view text);
+    void AddEntry(const QString& sender, Side side, QByteArrayView text);
     void AddNotice(const QString& text);
     // Puts the end in view, whatever the user had scrolled to, and keeps it
     // there until the user scrolls away or an entry is added; the caret goes

@@ -40,7 +40,7 @@ Connection::Connection(QObject* parent) : QObject(parent), m_socket(new QTcpSock
 Connection::Connection(QTcpSocket* accepted, QObject* parent)
     : QObject(parent),
       m_socket(accepted),
-      m_peerAddress(accepted->peerAddress().toString().toStdString()),
+      m_peerAddress(accepted->peerAddress().toString()),
       m_counted(true) {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kReadBytes);
@@ -89,10 +89,10 @@ bool Connection::ConnectTo(const QString& host, quint16 port, const QString& bin
     return true;
 }
 
-bool Connection::SendText(const std::string& text) {
-    const auto size = static_cast<qint64>(text.size()) + 1;
+bool Connection::SendText(const QByteArray& text) {
+    const qint64 size = text.size() + 1;
     if (m_ended || m_socket->bytesToWrite() + size > kMaxUnsentBytes) return false;
-    m_socket->write(text.c_str(), size);
+    m_socket->write(text.constData(), size);
     return true;
 }
 
@@ -121,7 +121,7 @@ void Connection::OnConnected() {
         OnConnectFailed(true);
         return;
     }
-    m_peerAddress = m_socket->peerAddress().toString().toStdString();
+    m_peerAddress = m_socket->peerAddress().toString();
     emit Established(this);
 }
 
@@ -149,5 +149,11 @@ void Connection::OnDisconnected() {
 }
 
 void Connection::Report(const std::vector<std::string>& messages) {
-    if (!messages.empty()) emit MessagesArrived(this, messages);
+    if (messages.empty()) return;
+    QList<QByteArray> arrived;
+    arrived.reserve(static_cast<qsizetype>(messages.size()));
+    for (const std::string& message : messages) {
+        arrived.append(QByteArray(message.data(), static_cast<qsizetype>(message.size())));
+    }
+    emit MessagesArrived(this, arrived);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,14 +49,14 @@ class Connection : public QObject {
     // now waits and goes out, in order, when it can. False, and nothing of
     // the message is sent, when it would not fit beside what already waits:
     // what waits is neither cut nor reordered.
-    bool SendText(const std::string& text);
+    bool SendText(const QByteArray& text);
     // Ends the connection at once; nothing is reported afterwards, not even
     // what was already due.
     void Close();
 
     // The dotted address of the remote end; empty when it cannot be read.
     // Kept once read, so a connection that was reset still shows its peer.
-    const std::string& PeerAddress() const { return m_peerAddress; }
+    const QString& PeerAddress() const { return m_peerAddress; }
     // Whether the peer has closed or reset its end, even while bytes it sent
     // before are still waiting to be read.
     bool IsClosedByPeer() const;
@@ -68,7 +70,7 @@ class Connection : public QObject {
     // here), rather than that nobody answered there.
     void ConnectFailed(Connection* connection, bool started);
     // Messages completed by one read, in order.
-    void MessagesArrived(Connection* connection, const std::vector<std::string>& messages);
+    void MessagesArrived(Connection* connection, const QList<QByteArray>& messages);
     // The peer closed or reset the connection; every message before it has
     // been reported.
     void Closed(Connection* connection);
@@ -83,7 +85,7 @@ class Connection : public QObject {
 
     QTcpSocket* m_socket;
     MessageFramer m_framer;
-    std::string m_peerAddress;
+    QString m_peerAddress;
     QPointer<ConnectAttempt> m_attempt;
     bool m_counted = false;
     bool m_ended = false;

@@ -79,7 +79,7 @@ void ContactList::RemoveClient(Connection* connection) {
     m_listed.erase(listed);
     std::vector<Connection*>& same = m_listedByAddress[removed.PeerAddress()];
     same.erase(std::find(same.begin(), same.end(), &removed));
-    if (same.empty()) m_listedByAddress.erase(removed.PeerAddress());
+    if (same.empty()) m_listedByAddress.remove(removed.PeerAddress());
     removed.Close();
     removed.deleteLater();
     emit Removed(row, &removed);
@@ -90,15 +90,15 @@ Connection* ContactList::ConnectionAt(int row) const {
     return m_listed[static_cast<size_t>(row)].get();
 }
 
-Connection* ContactList::FirstListedAt(const std::string& peerAddress) const {
+Connection* ContactList::FirstListedAt(const QString& peerAddress) const {
     const auto listed = m_listedByAddress.find(peerAddress);
-    return listed == m_listedByAddress.end() ? nullptr : listed->second.front();
+    return listed == m_listedByAddress.end() ? nullptr : listed->front();
 }
 
-bool ContactList::IsAddressFull(const std::string& peerAddress) const {
+bool ContactList::IsAddressFull(const QString& peerAddress) const {
     const auto listed = m_listedByAddress.find(peerAddress);
     if (listed == m_listedByAddress.end()) return false;
-    const auto open = std::count_if(listed->second.begin(), listed->second.end(),
+    const auto open = std::count_if(listed->begin(), listed->end(),
                                     [](const Connection* c) { return !c->IsClosedByPeer(); });
     return open >= kMaxConnectionsPerAddress;
 }

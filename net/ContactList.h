@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QString>
 #include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "net/Connection.h"
@@ -48,10 +48,10 @@ class ContactList : public QObject {
     // The connection of a row; null for -1 or past the end.
     Connection* ConnectionAt(int row) const;
     // The oldest listed connection of an address; null when there is none.
-    Connection* FirstListedAt(const std::string& peerAddress) const;
+    Connection* FirstListedAt(const QString& peerAddress) const;
     // Whether an address already holds as many open listed connections as a
     // peer can have.
-    bool IsAddressFull(const std::string& peerAddress) const;
+    bool IsAddressFull(const QString& peerAddress) const;
     size_t Count() const { return m_listed.size(); }
 
   signals:
@@ -71,6 +71,6 @@ class ContactList : public QObject {
 
     std::vector<std::unique_ptr<Connection>> m_listed;
     std::vector<std::unique_ptr<Connection>> m_connecting;
-    std::unordered_map<std::string, std::vector<Connection*>> m_listedByAddress;
+    QHash<QString, std::vector<Connection*>> m_listedByAddress;
     std::unique_ptr<Listener> m_listener;
 };

@@ -6,7 +6,7 @@
 
 DiscoveryScan::DiscoveryScan(ContactList& contacts) : m_contacts(contacts) {}
 
-bool DiscoveryScan::Run(const Range& range, const std::string& bindAddress,
+bool DiscoveryScan::Run(const Range& range, const QString& bindAddress,
                         std::optional<int> ownHostNumber) {
     const int first = std::max(range.firstHost, kLowestHostNumber);
     const int last = std::min(range.lastHost, kHighestHostNumber);
@@ -17,12 +17,10 @@ bool DiscoveryScan::Run(const Range& range, const std::string& bindAddress,
     return true;
 }
 
-bool DiscoveryScan::StartConnect(const Range& range, const std::string& bindAddress,
-                                 int hostNumber) {
+bool DiscoveryScan::StartConnect(const Range& range, const QString& bindAddress, int hostNumber) {
     Connection& connection = m_contacts.AddConnecting();
-    const std::string target = range.subnet + std::to_string(hostNumber);
-    if (connection.ConnectTo(QString::fromStdString(target), static_cast<quint16>(range.port),
-                             QString::fromStdString(bindAddress))) {
+    const QString target = range.subnet + QString::number(hostNumber);
+    if (connection.ConnectTo(target, static_cast<quint16>(range.port), bindAddress)) {
         return true;
     }
     m_contacts.RemoveClient(&connection);

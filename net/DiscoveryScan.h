@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QString>
 #include <optional>
-#include <string>
 
 class ContactList;
 
@@ -19,7 +19,7 @@ class DiscoveryScan {
 
     // The configured port at host numbers first to last of the subnet prefix.
     struct Range {
-        std::string subnet;
+        QString subnet;
         int firstHost;
         int lastHost;
         int port;
@@ -29,10 +29,10 @@ class DiscoveryScan {
 
     // False when the scan stopped because no socket could be made; the
     // connects started before go on.
-    bool Run(const Range& range, const std::string& bindAddress, std::optional<int> ownHostNumber);
+    bool Run(const Range& range, const QString& bindAddress, std::optional<int> ownHostNumber);
 
   private:
-    bool StartConnect(const Range& range, const std::string& bindAddress, int hostNumber);
+    bool StartConnect(const Range& range, const QString& bindAddress, int hostNumber);
 
     ContactList& m_contacts;
 };

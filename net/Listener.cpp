@@ -64,7 +64,7 @@ void Listener::incomingConnection(qintptr descriptor) {
 // every other peer needs: it is turned away at once, unseen.
 void Listener::TakePending() {
     while (QTcpSocket* socket = nextPendingConnection()) {
-        if (m_contacts.IsAddressFull(socket->peerAddress().toString().toStdString())) {
+        if (m_contacts.IsAddressFull(socket->peerAddress().toString())) {
             delete socket;
             continue;
         }

@@ -4,28 +4,27 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include <QHostAddress>
+#include <QHostInfo>
 
 namespace OwnAddress {
 namespace {
 
-const LocalAddress* OnSubnet(const std::string& subnetPrefix,
+const LocalAddress* OnSubnet(const QString& subnetPrefix,
                              const std::vector<LocalAddress>& interfaceAddresses) {
     const auto onSubnet = std::find_if(
         interfaceAddresses.begin(), interfaceAddresses.end(),
-        [&](const LocalAddress& local) { return local.address.starts_with(subnetPrefix); });
+        [&](const LocalAddress& local) { return local.address.startsWith(subnetPrefix); });
     return onSubnet == interfaceAddresses.end() ? nullptr : &*onSubnet;
 }
 
 LocalAddress LocalAddressOf(const in_addr& address) {
     const QHostAddress host(ntohl(address.s_addr));
-    return {host.toString().toStdString(), host.isLoopback()};
+    return {host.toString(), host.isLoopback()};
 }
 
 bool IsUpIPv4(const ifaddrs& entry) {
@@ -37,7 +36,7 @@ bool IsUpIPv4(const ifaddrs& entry) {
 
 // The host-name lookup may wait on a name server, so it is made only when no
 // interface is on the subnet.
-std::string Find(const std::string& subnetPrefix) {
+QString Find(const QString& subnetPrefix) {
     const std::vector<LocalAddress> interfaceAddresses = InterfaceAddresses();
     if (const LocalAddress* onSubnet = OnSubnet(subnetPrefix, interfaceAddresses)) {
         return onSubnet->address;
@@ -45,26 +44,24 @@ std::string Find(const std::string& subnetPrefix) {
     return Choose(subnetPrefix, interfaceAddresses, LookUpHost(HostName()));
 }
 
-std::string Choose(const std::string& subnetPrefix,
-                   const std::vector<LocalAddress>& interfaceAddresses,
-                   const LocalAddress& lookedUpAddress) {
+QString Choose(const QString& subnetPrefix, const std::vector<LocalAddress>& interfaceAddresses,
+               const LocalAddress& lookedUpAddress) {
     if (const LocalAddress* onSubnet = OnSubnet(subnetPrefix, interfaceAddresses)) {
         return onSubnet->address;
     }
-    if (!lookedUpAddress.address.empty() && !lookedUpAddress.loopback) {
+    if (!lookedUpAddress.address.isEmpty() && !lookedUpAddress.loopback) {
         return lookedUpAddress.address;
     }
     const auto notLoopback =
         std::find_if(interfaceAddresses.begin(), interfaceAddresses.end(),
                      [](const LocalAddress& local) { return !local.loopback; });
-    return notLoopback != interfaceAddresses.end() ? notLoopback->address : std::string();
+    return notLoopback != interfaceAddresses.end() ? notLoopback->address : QString();
 }
 
-std::optional<int> HostNumber(const std::string& address) {
-    if (address.empty()) return std::nullopt;
-    const size_t dot = address.rfind('.');
-    const std::string last = dot == std::string::npos ? address : address.substr(dot + 1);
-    return std::atoi(last.c_str());
+std::optional<int> HostNumber(const QString& address) {
+    if (address.isEmpty()) return std::nullopt;
+    const QByteArray last = address.mid(address.lastIndexOf(u'.') + 1).toLatin1();
+    return std::atoi(last.constData());
 }
 
 std::vector<LocalAddress> InterfaceAddresses() {
@@ -80,24 +77,22 @@ std::vector<LocalAddress> InterfaceAddresses() {
     return addresses;
 }
 
-LocalAddress LookUpHost(const std::string& hostName) {
+LocalAddress LookUpHost(const QString& hostName) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     hints.ai_flags = AI_CANONNAME;
     addrinfo* results = nullptr;
-    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &results) != 0) return {};
+    if (getaddrinfo(hostName.toLocal8Bit().constData(), nullptr, &hints, &results) != 0) return {};
     const LocalAddress found =
         LocalAddressOf(reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr);
     freeaddrinfo(results);
     return found;
 }
 
-std::string HostName() {
-    char name[256] = {};
-    if (gethostname(name, sizeof name) != 0) return {};
-    return std::string(name, strnlen(name, sizeof name));
+QString HostName() {
+    return QHostInfo::localHostName();
 }
 
 }  // namespace OwnAddress

@@ -74,7 +74,7 @@ TEST_F(ChatWindowTest, EmptyBoxSendsOneNulAndAppendsAnEntryWithEmptyText) {
     EXPECT_EQ(m_peer.Read(1), std::string(1, '\0'));
     const std::vector<ShownEntry> entries = ShownEntries(m_chat);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].sender, OwnAddress::HostName());
+    EXPECT_EQ(entries[0].sender, OwnAddress::HostName().toStdString());
     EXPECT_EQ(entries[0].text, "");
     EXPECT_EQ(BoxText(), QString());
 }
@@ -94,7 +94,7 @@ TEST_F(ChatWindowTest, BoxIsClearedAfterTheOwnEntryHasBeenAppended) {
     EXPECT_EQ(m_peer.Read(12), std::string("first words") + '\0');
     const std::vector<ShownEntry> entries = ShownEntries(m_chat);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].sender, OwnAddress::HostName());
+    EXPECT_EQ(entries[0].sender, OwnAddress::HostName().toStdString());
     EXPECT_EQ(entries[0].text, "first words");
     EXPECT_EQ(BoxText(), QString());
     EXPECT_EQ(m_recorder.Count(Sounds::kNewMessage), 0);
@@ -105,7 +105,7 @@ TEST_F(ChatWindowTest, BoxIsClearedAfterTheOwnEntryHasBeenAppended) {
 // entries: every entry shows the name of its time, as written.
 TEST_F(ChatWindowTest, OwnEntriesTakeTheHostNameOfTheirTime) {
     if (unshare(CLONE_NEWUTS) != 0) GTEST_SKIP() << "no UTS namespace: " << std::strerror(errno);
-    const std::string previous = OwnAddress::HostName();
+    const std::string previous = OwnAddress::HostName().toStdString();
     const std::string braced = R"(a{b}\c<b>)";
     ASSERT_EQ(sethostname(braced.data(), braced.size()), 0);
     Instance::TypeAndSend(*m_chat, "one");
@@ -202,8 +202,9 @@ TEST_F(ChatWindowTest, MessagesWaitUnreadUntilTheUserTurnsToTheWindow) {
     std::vector<std::string> newest;
     QObject::connect(m_chat, &ChatWindow::UnreadChanged,
                      [&](const QString&, bool unread) { changes.push_back(unread); });
-    QObject::connect(m_chat, &ChatWindow::MessagesUnread,
-                     [&](const QString&, const std::string& text) { newest.push_back(text); });
+    QObject::connect(
+        m_chat, &ChatWindow::MessagesUnread,
+        [&](const QString&, const QByteArray& text) { newest.push_back(text.toStdString()); });
     const auto activate = [](QWidget* window) {
         window->activateWindow();
         return RunEventsUntil([&] { return window->isActiveWindow(); });

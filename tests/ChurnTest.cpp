@@ -301,7 +301,8 @@ class ChurnTest : public testing::Test {
         m_shown += shown.size();
         if (peer.Connected()) {
             EXPECT_TRUE(chat->SendButton().isEnabled()) << peer.Address();
-            EXPECT_EQ(m_instance.Window().Links().LinkedConnection(peer.Address()),
+            EXPECT_EQ(m_instance.Window().Links().LinkedConnection(
+                          QString::fromStdString(peer.Address())),
                       m_instance.ConnectionTo(peer.Address()))
                 << peer.Address();
         }

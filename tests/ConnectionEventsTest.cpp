@@ -34,10 +34,10 @@ class Reports {
             &connection, &Connection::ConnectFailed,
             [this](Connection*, bool started) { Add(started ? "failed" : "not started"); });
         QObject::connect(&connection, &Connection::MessagesArrived,
-                         [this](Connection*, const std::vector<std::string>& messages) {
+                         [this](Connection*, const QList<QByteArray>& messages) {
                              ++messageReports;
-                             for (const std::string& message : messages) {
-                                 all.push_back("message:" + message);
+                             for (const QByteArray& message : messages) {
+                                 all.push_back("message:" + message.toStdString());
                              }
                              if (react) react("messages");
                          });

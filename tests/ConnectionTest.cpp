@@ -107,7 +107,7 @@ TEST_F(ConnectionTest, WhatTheSocketCannotTakeNowGoesOutLaterInOrderUpToTheBound
     for (int i = 0; i < 8000 && refused.empty(); ++i) {
         const std::string text =
             std::to_string(i) + ":" + std::string(4000, static_cast<char>('a' + i % 26));
-        if (m_peer.Connection()->SendText(text)) {
+        if (m_peer.Connection()->SendText(QByteArray::fromStdString(text))) {
             expected += text + '\0';
         } else {
             refused = text;
@@ -117,7 +117,7 @@ TEST_F(ConnectionTest, WhatTheSocketCannotTakeNowGoesOutLaterInOrderUpToTheBound
     EXPECT_GT(expected.size() + refused.size() + 1,
               static_cast<size_t>(Connection::kMaxUnsentBytes))
         << "a message was refused that fitted";
-    EXPECT_FALSE(m_peer.Connection()->SendText(refused));
+    EXPECT_FALSE(m_peer.Connection()->SendText(QByteArray::fromStdString(refused)));
 
     const std::string received = m_peer.Read(expected.size());
     EXPECT_EQ(received.size(), expected.size());

@@ -42,9 +42,7 @@ class FaultTest : public testing::Test {
     bool SendEnabled() { return Chat()->SendButton().isEnabled(); }
     std::string MessageBoxText() { return Chat()->MessageBox().text().toStdString(); }
     // The connection the chat window sends over.
-    ::Connection* Linked() {
-        return m_contacts.Links().LinkedConnection(Chat()->PeerAddress().toStdString());
-    }
+    ::Connection* Linked() { return m_contacts.Links().LinkedConnection(Chat()->PeerAddress()); }
     std::string LastLine() {
         const std::string transcript = Instance::TranscriptText(*Chat());
         return transcript.substr(transcript.rfind('\n') + 1);

@@ -19,9 +19,10 @@ namespace {
 class MessageBoxLimitTest : public testing::Test {
   protected:
     MessageBoxLimitTest() {
-        QObject::connect(
-            &m_chat, &ChatWindow::SendRequested,
-            [this](const QString&, const std::string& message) { m_sent.push_back(message); });
+        QObject::connect(&m_chat, &ChatWindow::SendRequested,
+                         [this](const QString&, const QString& message) {
+                             m_sent.push_back(message.toStdString());
+                         });
         m_chat.Open(true);
     }
 

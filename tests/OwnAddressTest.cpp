@@ -15,7 +15,7 @@ namespace OwnAddress {
 
 // Found by argument-dependent lookup, so it lives beside LocalAddress.
 void PrintTo(const LocalAddress& local, std::ostream* out) {
-    *out << local.address << (local.loopback ? " (loopback)" : "");
+    *out << local.address.toStdString() << (local.loopback ? " (loopback)" : "");
 }
 
 }  // namespace OwnAddress
@@ -103,10 +103,11 @@ TEST(OwnAddressTest, InterfaceAddressesIncludeLoopbackAndFlagIt) {
     const std::vector<LocalAddress> addresses = OwnAddress::InterfaceAddresses();
     bool sawLoopback = false;
     for (const LocalAddress& local : addresses) {
-        SCOPED_TRACE(local.address);
+        SCOPED_TRACE(local.address.toStdString());
         in_addr parsed{};
-        ASSERT_EQ(inet_pton(AF_INET, local.address.c_str(), &parsed), 1) << "not dotted IPv4";
-        EXPECT_EQ(local.loopback, local.address.starts_with("127."));
+        ASSERT_EQ(inet_pton(AF_INET, local.address.toLatin1().constData(), &parsed), 1)
+            << "not dotted IPv4";
+        EXPECT_EQ(local.loopback, local.address.startsWith("127."));
         sawLoopback = sawLoopback || local.address == "127.0.0.1";
     }
     EXPECT_TRUE(sawLoopback);
@@ -124,8 +125,8 @@ TEST(OwnAddressTest, InterfaceAddressesAreThoseOfInterfacesThatAreUpInOrder) {
         "ip link set kst0 up");
     if (status != 0) GTEST_SKIP() << "the interfaces could not be set up with ip";
     const std::vector<LocalAddress> addresses = OwnAddress::InterfaceAddresses();
-    const std::string onSubnet = OwnAddress::Find("198.51.100.");
-    const std::string onLoopback = OwnAddress::Find("127.0.0.");
+    const QString onSubnet = OwnAddress::Find("198.51.100.");
+    const QString onLoopback = OwnAddress::Find("127.0.0.");
     ASSERT_TRUE(network.Leave());
     EXPECT_EQ(addresses, (std::vector<LocalAddress>{{"127.0.0.1", true}, {"198.51.100.7", false}}));
     EXPECT_EQ(onSubnet, "198.51.100.7");
@@ -135,8 +136,8 @@ TEST(OwnAddressTest, InterfaceAddressesAreThoseOfInterfacesThatAreUpInOrder) {
 TEST(OwnAddressTest, HostNameIsTheSystemsName) {
     char name[256] = {};
     ASSERT_EQ(gethostname(name, sizeof name), 0);
-    EXPECT_EQ(OwnAddress::HostName(), std::string(name));
-    EXPECT_FALSE(OwnAddress::HostName().empty());
+    EXPECT_EQ(OwnAddress::HostName(), QString::fromLocal8Bit(name));
+    EXPECT_FALSE(OwnAddress::HostName().isEmpty());
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ QIcon ProgramIcon() {
     return QIcon(new ProgramIconEngine);
 }
 
-ContactWindow::ContactWindow(const std::string& localAddress)
+ContactWindow::ContactWindow(const QString& localAddress)
     : QDialog(nullptr, Qt::Window),
       m_localAddress(localAddress),
       m_list(new QListWidget),
@@ -95,7 +95,7 @@ ContactWindow::~ContactWindow() = default;
 std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
     m_range = range;
     const std::optional<ContactList::ListenFailure> failure =
-        m_contacts.Listen(QString::fromStdString(m_localAddress), static_cast<quint16>(range.port));
+        m_contacts.Listen(m_localAddress, static_cast<quint16>(range.port));
     if (failure == ContactList::ListenFailure::NotBound) {
         return QStringLiteral("Failed to create server. Port in use alrdy?");
     }
@@ -110,8 +110,8 @@ std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
 
 void ContactWindow::RunScan() {
     GoToTray();
-    const std::string own =
-        m_localAddress.empty() ? OwnAddress::Find(m_range.subnet) : m_localAddress;
+    const QString own =
+        m_localAddress.isEmpty() ? OwnAddress::Find(m_range.subnet) : m_localAddress;
     if (!DiscoveryScan(m_contacts).Run(m_range, m_localAddress, OwnAddress::HostNumber(own))) {
         ShowWarning(this,
                     QStringLiteral("Failed to create a client socket, will not ping the rest"));
@@ -125,7 +125,7 @@ void ContactWindow::WarnConnectNotStarted() {
 // Adding or removing a contact touches its own row only. What a contact
 // sends goes straight to its conversation.
 void ContactWindow::AddClient(Connection* connection) {
-    m_list->addItem(QString::fromStdString(connection->PeerAddress()));
+    m_list->addItem(connection->PeerAddress());
     connect(connection, &Connection::MessagesArrived, &m_conversations,
             &Conversations::ShowMessages);
     m_conversations.AttachOpenChat(*connection);

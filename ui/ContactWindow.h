@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "chat/ChatWindows.h"
@@ -36,7 +35,7 @@ class ContactWindow : public QDialog {
     // localAddress: listen and scan from this address and take it as this
     // machine's own (tests run several instances on loopback addresses);
     // empty: every local address.
-    explicit ContactWindow(const std::string& localAddress = {});
+    explicit ContactWindow(const QString& localAddress = {});
     ~ContactWindow() override;
 
     // Listens on the range's port, shows the window and starts the second
@@ -80,7 +79,7 @@ class ContactWindow : public QDialog {
     void TrayHostEnded();
     void TrayHostStarted();
 
-    std::string m_localAddress;
+    QString m_localAddress;
     DiscoveryScan::Range m_range;
     QListWidget* m_list;
     WindowPlacement* m_placement;

@@ -12,12 +12,11 @@ Conversations::Conversations(ContactList& contacts, ChatWindows& chats)
 }
 
 ChatWindow& Conversations::OpenChat(Connection& connection, bool activate) {
-    const QString peerAddress = QString::fromStdString(connection.PeerAddress());
-    if (ChatWindow* open = m_chats.Find(peerAddress)) {
+    if (ChatWindow* open = m_chats.Find(connection.PeerAddress())) {
         Link(*open, connection);
         return *open;
     }
-    ChatWindow& window = m_chats.Add(peerAddress);
+    ChatWindow& window = m_chats.Add(connection.PeerAddress());
     connect(&window, &ChatWindow::SendRequested, this, &Conversations::Send);
     Link(window, connection);
     window.Open(activate);
@@ -25,16 +24,15 @@ ChatWindow& Conversations::OpenChat(Connection& connection, bool activate) {
 }
 
 bool Conversations::AttachOpenChat(Connection& connection) {
-    ChatWindow* open = m_chats.Find(QString::fromStdString(connection.PeerAddress()));
+    ChatWindow* open = m_chats.Find(connection.PeerAddress());
     if (open != nullptr) Link(*open, connection);
     return open != nullptr;
 }
 
 void Conversations::ConnectionGone(Connection& connection) {
-    const auto link = m_links.find(connection.PeerAddress());
-    if (link == m_links.end() || link->second != &connection) return;
-    m_links.erase(link);
-    ChatWindow* window = m_chats.Find(QString::fromStdString(connection.PeerAddress()));
+    if (LinkedConnection(connection.PeerAddress()) != &connection) return;
+    m_links.remove(connection.PeerAddress());
+    ChatWindow* window = m_chats.Find(connection.PeerAddress());
     if (window == nullptr) return;
     window->SetLinked(false);
     if (Connection* remaining = m_contacts.FirstListedAt(connection.PeerAddress())) {
@@ -42,38 +40,36 @@ void Conversations::ConnectionGone(Connection& connection) {
     }
 }
 
-void Conversations::ShowMessages(Connection* connection, const std::vector<std::string>& messages) {
-    const auto link = m_links.find(connection->PeerAddress());
-    ChatWindow& window = link != m_links.end() && link->second == connection
-                             ? *m_chats.Find(QString::fromStdString(connection->PeerAddress()))
+void Conversations::ShowMessages(Connection* connection, const QList<QByteArray>& messages) {
+    ChatWindow& window = LinkedConnection(connection->PeerAddress()) == connection
+                             ? *m_chats.Find(connection->PeerAddress())
                              : OpenChat(*connection, false);
     window.ShowPeerMessages(messages);
     Sounds::Play(Sounds::kNewMessage);
 }
 
-Connection* Conversations::LinkedConnection(const std::string& peerAddress) const {
-    const auto link = m_links.find(peerAddress);
-    return link == m_links.end() ? nullptr : link->second;
+Connection* Conversations::LinkedConnection(const QString& peerAddress) const {
+    return m_links.value(peerAddress, nullptr);
 }
 
 void Conversations::Link(ChatWindow& window, Connection& connection) {
-    m_links[connection.PeerAddress()] = &connection;
+    m_links.insert(connection.PeerAddress(), &connection);
     window.SetLinked(true);
 }
 
 // A message the connection cannot take stays in the box, so that nothing the
 // user wrote is lost and it can be sent again once the peer reads.
-void Conversations::Send(const QString& peerAddress, const std::string& message) {
-    Connection* connection = LinkedConnection(peerAddress.toStdString());
+void Conversations::Send(const QString& peerAddress, const QString& message) {
+    Connection* connection = LinkedConnection(peerAddress);
     ChatWindow* window = m_chats.Find(peerAddress);
     if (connection == nullptr || window == nullptr) return;
-    if (!connection->SendText(message)) {
+    if (!connection->SendText(message.toUtf8())) {
         window->ShowSendRefused(static_cast<int>(Connection::kMaxUnsentBytes >> 20));
         return;
     }
-    window->ShowSent(message, QString::fromStdString(OwnAddress::HostName()));
+    window->ShowSent(message, OwnAddress::HostName());
 }
 
 void Conversations::Forget(const QString& peerAddress) {
-    m_links.erase(peerAddress.toStdString());
+    m_links.remove(peerAddress);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QObject>
-#include <string>
-#include <unordered_map>
-#include <vector>
+#include <QString>
 
 class ChatWindow;
 class ChatWindows;
@@ -32,17 +33,17 @@ class Conversations : public QObject {
     void ConnectionGone(Connection& connection);
     // Messages that came over the connection, shown in its window, which
     // opens without taking the keyboard if it was not open.
-    void ShowMessages(Connection* connection, const std::vector<std::string>& messages);
+    void ShowMessages(Connection* connection, const QList<QByteArray>& messages);
 
     // The connection a window of this address talks over; null when none.
-    Connection* LinkedConnection(const std::string& peerAddress) const;
+    Connection* LinkedConnection(const QString& peerAddress) const;
 
   private:
     void Link(ChatWindow& window, Connection& connection);
-    void Send(const QString& peerAddress, const std::string& message);
+    void Send(const QString& peerAddress, const QString& message);
     void Forget(const QString& peerAddress);
 
     ContactList& m_contacts;
     ChatWindows& m_chats;
-    std::unordered_map<std::string, Connection*> m_links;
+    QHash<QString, Connection*> m_links;
 };

@@ -24,7 +24,7 @@ constexpr int kCallTimeoutMs = 5000;
 constexpr QChar kWordJoiner(0x2060);
 // Four bytes a character at most, and one more character to tell that the
 // text was cut: the rest of a long message is never read.
-constexpr size_t kBodyBytes = static_cast<size_t>(Notifications::kBodyCharacters) * 4 + 4;
+constexpr qsizetype kBodyBytes = static_cast<qsizetype>(Notifications::kBodyCharacters) * 4 + 4;
 
 QDBusMessage ServiceCall(const QString& method) {
     return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -65,8 +65,9 @@ Notifications::Notifications(const QDBusConnection& bus)
 
 Notifications::~Notifications() = default;
 
-QString Notifications::Body(std::string_view text, bool markup) {
-    QString body = ShownText(text.substr(0, std::min(text.size(), kBodyBytes)));
+QString Notifications::Body(QByteArrayView text, bool markup) {
+    const QByteArrayView kept = text.first(std::min(text.size(), kBodyBytes));
+    QString body = ShownText(std::string_view(kept.data(), static_cast<size_t>(kept.size())));
     const bool cut = body.size() > kBodyCharacters;
     if (cut)
         body.truncate(body.at(kBodyCharacters - 1).isHighSurrogate() ? kBodyCharacters - 1
@@ -76,11 +77,11 @@ QString Notifications::Body(std::string_view text, bool markup) {
     return cut ? body + QChar(0x2026) : body;
 }
 
-void Notifications::Show(const QString& peerAddress, const std::string& text) {
+void Notifications::Show(const QString& peerAddress, const QByteArray& text) {
     if (!m_bus->isConnected()) return;
     if (m_waiting.find(peerAddress) == m_waiting.end()) m_turns.push_back(peerAddress);
     // What the body can show of it is all that is kept.
-    m_waiting[peerAddress] = text.substr(0, kBodyBytes);
+    m_waiting[peerAddress] = text.first(std::min(text.size(), kBodyBytes));
     SendNext();
 }
 
@@ -126,7 +127,7 @@ void Notifications::AskCapabilities() {
     });
 }
 
-void Notifications::Notify(const QString& peerAddress, const std::string& text) {
+void Notifications::Notify(const QString& peerAddress, const QByteArray& text) {
     const auto shown = m_shown.find(peerAddress);
     const uint replaces = shown == m_shown.end() ? 0 : shown->second;
     QDBusMessage message = ServiceCall(QStringLiteral("Notify"));

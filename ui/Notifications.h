@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -8,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 
 class QDBusConnection;
 class QDBusPendingCallWatcher;
@@ -33,7 +34,7 @@ class Notifications : public QObject {
     ~Notifications() override;
 
     // A message from the peer waits unread.
-    void Show(const QString& peerAddress, const std::string& text);
+    void Show(const QString& peerAddress, const QByteArray& text);
     // The peer's conversation was read or closed: its notification goes.
     void Withdraw(const QString& peerAddress);
 
@@ -42,7 +43,7 @@ class Notifications : public QObject {
     // and, for a service that reads markup, every markup character escaped.
     // Either way the forms that services turn into links ("scheme://",
     // "www.") are broken with an invisible word joiner.
-    static QString Body(std::string_view text, bool markup);
+    static QString Body(QByteArrayView text, bool markup);
 
   signals:
     // The user activated the notification of this conversation.
@@ -55,13 +56,13 @@ class Notifications : public QObject {
   private:
     void SendNext();
     void AskCapabilities();
-    void Notify(const QString& peerAddress, const std::string& text);
+    void Notify(const QString& peerAddress, const QByteArray& text);
     void OnNotifyReply(QDBusPendingCallWatcher& call);
     void Close(uint id);
 
     std::unique_ptr<QDBusConnection> m_bus;
     // The newest text of each conversation whose turn waits, in turn order.
-    std::map<QString, std::string> m_waiting;
+    std::map<QString, QByteArray> m_waiting;
     std::deque<QString> m_turns;
     // The notification on screen of each conversation.
     std::map<QString, uint> m_shown;

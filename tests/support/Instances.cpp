@@ -81,11 +81,12 @@ int FreeLoopbackPort() {
 }
 
 Instance::Instance(const std::string& address)
-    : m_address(address), m_window(std::make_unique<ContactWindow>(address)) {
+    : m_address(address),
+      m_window(std::make_unique<ContactWindow>(QString::fromStdString(address))) {
     Settings settings;
     settings.Load("settings.Kestrova");
-    m_startFailure =
-        m_window->Start({settings.subnet, settings.firstHost, settings.lastHost, settings.port});
+    m_startFailure = m_window->Start({QString::fromStdString(settings.subnet), settings.firstHost,
+                                      settings.lastHost, settings.port});
 }
 
 Instance::~Instance() = default;
@@ -107,7 +108,7 @@ ChatWindow* Instance::ChatTitled(const std::string& title) {
 }
 
 Connection* Instance::ConnectionTo(const std::string& address) {
-    return m_window->Contacts().FirstListedAt(address);
+    return m_window->Contacts().FirstListedAt(QString::fromStdString(address));
 }
 
 void Instance::DoubleClickLine(int index) {
