@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
+class QHostInfo;
+
 // This machine's own IPv4 address as the scan sees it, so that the scan does
-// not connect to itself. Host-name lookups on Linux often answer with a
+// not connect to itself; OwnAddressLookup finds it. Host-name lookups on Linux often answer with a
 // loopback address (Debian maps the host name to 127.0.1.1), so the
 // addresses of the interfaces that are up come first.
 namespace OwnAddress {
@@ -16,8 +18,9 @@ struct LocalAddress {
     bool operator==(const LocalAddress&) const = default;
 };
 
-// The own address for a subnet prefix; empty when there is none.
-QString Find(const QString& subnetPrefix);
+// The first interface address that begins with the prefix; null when none does.
+const LocalAddress* OnSubnet(const QString& subnetPrefix,
+                             const std::vector<LocalAddress>& interfaceAddresses);
 // The choice itself: the first interface address that begins with the
 // prefix; else the looked-up address, a loopback answer replaced by the
 // first interface address that is not loopback; else empty.
@@ -27,9 +30,10 @@ QString Choose(const QString& subnetPrefix, const std::vector<LocalAddress>& int
 // atoi reads it; none for an empty address.
 std::optional<int> HostNumber(const QString& address);
 
-// The IPv4 addresses of the interfaces that are up, and the host name's.
+// The IPv4 addresses of the interfaces that are up.
 std::vector<LocalAddress> InterfaceAddresses();
-LocalAddress LookUpHost(const QString& hostName);
+// The first IPv4 address that a host-name lookup gave; empty when none.
+LocalAddress FirstIPv4(const QHostInfo& lookup);
 QString HostName();
 
 }  // namespace OwnAddress

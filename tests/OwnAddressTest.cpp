@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <QHostInfo>
+#include <QSignalSpy>
+
 #include "net/OwnAddress.h"
+#include "net/OwnAddressLookup.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/IsolatedNetwork.h"
 
 namespace OwnAddress {
@@ -95,7 +100,8 @@ TEST(OwnAddressTest, LookupGivesTheFirstIPv4AddressOrNothing) {
         {"", {}},
     };
     for (const LookupCase& c : cases) {
-        EXPECT_EQ(OwnAddress::LookUpHost(c.host), c.expected) << "host \"" << c.host << "\"";
+        EXPECT_EQ(OwnAddress::FirstIPv4(QHostInfo::fromName(c.host)), c.expected)
+            << "host \"" << c.host << "\"";
     }
 }
 
@@ -125,12 +131,16 @@ TEST(OwnAddressTest, InterfaceAddressesAreThoseOfInterfacesThatAreUpInOrder) {
         "ip link set kst0 up");
     if (status != 0) GTEST_SKIP() << "the interfaces could not be set up with ip";
     const std::vector<LocalAddress> addresses = OwnAddress::InterfaceAddresses();
-    const QString onSubnet = OwnAddress::Find("198.51.100.");
-    const QString onLoopback = OwnAddress::Find("127.0.0.");
+    OwnAddressLookup onSubnet, onLoopback;
+    QSignalSpy subnetFound(&onSubnet, &OwnAddressLookup::Found);
+    QSignalSpy loopbackFound(&onLoopback, &OwnAddressLookup::Found);
+    onSubnet.Start("198.51.100.");
+    onLoopback.Start("127.0.0.");
     ASSERT_TRUE(network.Leave());
     EXPECT_EQ(addresses, (std::vector<LocalAddress>{{"127.0.0.1", true}, {"198.51.100.7", false}}));
-    EXPECT_EQ(onSubnet, "198.51.100.7");
-    EXPECT_EQ(onLoopback, "127.0.0.1");
+    ASSERT_TRUE(RunEventsUntil([&] { return !subnetFound.empty() && !loopbackFound.empty(); }));
+    EXPECT_EQ(subnetFound.takeFirst().at(0).toString(), "198.51.100.7");
+    EXPECT_EQ(loopbackFound.takeFirst().at(0).toString(), "127.0.0.1");
 }
 
 TEST(OwnAddressTest, HostNameIsTheSystemsName) {

@@ -86,6 +86,7 @@ ContactWindow::ContactWindow(const QString& localAddress)
     connect(&m_trayHost, &TrayHost::Ended, this, &ContactWindow::TrayHostEnded);
     connect(&m_trayHost, &TrayHost::Started, this, &ContactWindow::TrayHostStarted);
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
+    connect(&m_ownAddress, &OwnAddressLookup::Found, this, &ContactWindow::Scan);
     connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
     m_scanTimer.setSingleShot(true);
 }
@@ -110,9 +111,17 @@ std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
 
 void ContactWindow::RunScan() {
     GoToTray();
-    const QString own =
-        m_localAddress.isEmpty() ? OwnAddress::Find(m_range.subnet) : m_localAddress;
-    if (!DiscoveryScan(m_contacts).Run(m_range, m_localAddress, OwnAddress::HostNumber(own))) {
+    if (m_localAddress.isEmpty()) {
+        m_ownAddress.Start(m_range.subnet);
+    } else {
+        Scan(m_localAddress);
+    }
+}
+
+// The scan skips the own host number, so it waits for the own address.
+void ContactWindow::Scan(const QString& ownAddress) {
+    if (!DiscoveryScan(m_contacts)
+             .Run(m_range, m_localAddress, OwnAddress::HostNumber(ownAddress))) {
         ShowWarning(this,
                     QStringLiteral("Failed to create a client socket, will not ping the rest"));
     }

@@ -12,6 +12,7 @@
 #include "chat/WindowPlacement.h"
 #include "net/ContactList.h"
 #include "net/DiscoveryScan.h"
+#include "net/OwnAddressLookup.h"
 #include "ui/Conversations.h"
 #include "ui/Notifications.h"
 #include "ui/Tray.h"
@@ -71,6 +72,7 @@ class ContactWindow : public QDialog {
     void AddClient(Connection* connection);
     void RemoveClient(int row, Connection* connection);
     void RunScan();
+    void Scan(const QString& ownAddress);
     void WarnConnectNotStarted();
     void HideChatsWhileMinimised();
     void ShowChatsAgain();
@@ -90,6 +92,7 @@ class ContactWindow : public QDialog {
     Notifications m_notifications;
     TrayHost m_trayHost;
     QTimer m_scanTimer;
+    OwnAddressLookup m_ownAddress;
     bool m_minimisingItself = false;
     // Sent to the tray, by the program or the user, and not yet back.
     bool m_sentToTray = false;
