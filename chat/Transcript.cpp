@@ -52,9 +52,7 @@ void Transcript::AddEntry(const QString& sender, Side side, QByteArrayView text)
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     AddParagraph(document(), sender + QStringLiteral(" says:"), Format(SideColour(side), true));
-    AddParagraph(document(),
-                 ShownText(std::string_view(text.data(), static_cast<size_t>(text.size()))),
-                 Format(SideColour(side), false));
+    AddParagraph(document(), ShownText(text), Format(SideColour(side), false));
     cursor.endEditBlock();
 }
 

@@ -17,7 +17,9 @@ struct Utf8Case {
     std::string expected;
 };
 
-TEST(ShownTextTest, ToValidUtf8KeepsWellFormedTextAndReplacesTheRest) {
+// Each byte of an ill-formed sequence becomes one U+FFFD, also of a
+// truncated one.
+TEST(ShownTextTest, KeepsWellFormedTextAndReplacesTheRest) {
     const std::vector<Utf8Case> cases = {
         {"ascii", "plain text", "plain text"},
         {"empty", "", ""},
@@ -26,9 +28,10 @@ TEST(ShownTextTest, ToValidUtf8KeepsWellFormedTextAndReplacesTheRest) {
          "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         {"stray continuation byte", "a\x80z", "a" + kFffd + "z"},
         {"byte that starts nothing", "\xC0\xF5\xFF", kFffd + kFffd + kFffd},
-        {"truncated at the end", "ab\xE2\x82", "ab" + kFffd},
-        {"truncated before ascii", "\xE2\x82z", kFffd + "z"},
-        {"truncated four-byte before a lead byte", "\xF0\x9F\x98\xC3\xA9", kFffd + "\xC3\xA9"},
+        {"truncated at the end", "ab\xE2\x82", "ab" + kFffd + kFffd},
+        {"truncated before ascii", "\xE2\x82z", kFffd + kFffd + "z"},
+        {"truncated four-byte before a lead byte", "\xF0\x9F\x98\xC3\xA9",
+         kFffd + kFffd + kFffd + "\xC3\xA9"},
         {"overlong two-byte form", "\xC1\xBF", kFffd + kFffd},
         {"overlong three-byte form", "\xE0\x80\x80", kFffd + kFffd + kFffd},
         {"overlong four-byte form", "\xF0\x8F\xBF\xBF", kFffd + kFffd + kFffd + kFffd},
@@ -37,32 +40,28 @@ TEST(ShownTextTest, ToValidUtf8KeepsWellFormedTextAndReplacesTheRest) {
         {"above U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
         {"largest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
     };
-    for (const Utf8Case& c : cases) EXPECT_EQ(ToValidUtf8(c.input), c.expected) << c.what;
-}
-
-// Whether the bytes are valid UTF-8, as the toolkit's decoder judges: it
-// replaces what is ill-formed, so valid text comes back unchanged.
-bool IsValidUtf8(const std::string& bytes) {
-    const QByteArray decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toUtf8();
-    return decoded == QByteArray(bytes.data(), qsizetype(bytes.size()));
+    for (const Utf8Case& c : cases) {
+        EXPECT_EQ(ShownText(c.input).toStdString(), c.expected) << c.what;
+    }
 }
 
 // Every prefix of a message, as a read that ends inside a character gives,
-// and every single byte, come out valid.
-TEST(ShownTextTest, ToValidUtf8GivesValidTextForEveryPrefixAndEveryByte) {
+// keeps the characters that it holds whole; every single byte above ASCII
+// shows as U+FFFD.
+TEST(ShownTextTest, EveryPrefixKeepsItsWholeCharactersAndEveryByteShows) {
     const std::string message = "h\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xD7\xA9\\{}";
     for (size_t length = 0; length <= message.size(); ++length) {
-        const std::string valid = ToValidUtf8(message.substr(0, length));
-        EXPECT_TRUE(IsValidUtf8(valid)) << "prefix of " << length;
-        EXPECT_EQ(valid.substr(0, valid.find(kFffd)),
-                  message.substr(0, std::min(length, valid.find(kFffd))))
+        const std::string shown = ShownText(message.substr(0, length)).toStdString();
+        EXPECT_EQ(shown.substr(0, shown.find(kFffd)),
+                  message.substr(0, std::min(length, shown.find(kFffd))))
             << "prefix of " << length << ": what was whole stays";
     }
     for (int byte = 0; byte < 256; ++byte) {
-        const std::string valid = ToValidUtf8(std::string(1, static_cast<char>(byte)));
-        EXPECT_TRUE(IsValidUtf8(valid)) << "byte " << byte;
-        EXPECT_EQ(valid, byte < 0x80 ? std::string(1, static_cast<char>(byte)) : kFffd)
-            << "byte " << byte;
+        const std::string shown = ShownText(std::string(1, static_cast<char>(byte))).toStdString();
+        const std::string expected = byte == '\r' || byte == '\n' ? std::string()
+                                     : byte < 0x80 ? std::string(1, static_cast<char>(byte))
+                                                   : kFffd;
+        EXPECT_EQ(shown, expected) << "byte " << byte;
     }
 }
 

@@ -67,7 +67,7 @@ Notifications::~Notifications() = default;
 
 QString Notifications::Body(QByteArrayView text, bool markup) {
     const QByteArrayView kept = text.first(std::min(text.size(), kBodyBytes));
-    QString body = ShownText(std::string_view(kept.data(), static_cast<size_t>(kept.size())));
+    QString body = ShownText(kept);
     const bool cut = body.size() > kBodyCharacters;
     if (cut)
         body.truncate(body.at(kBodyCharacters - 1).isHighSurrogate() ? kBodyCharacters - 1
