@@ -26,7 +26,7 @@ qsizetype FittingLength(QStringView inserted, qsizetype budget) {
     qsizetype taken = 0;
     while (taken < inserted.size()) {
         const qsizetype length = CharacterLength(inserted, taken);
-        const qsizetype cost = Utf8Size(inserted.mid(taken, length));
+        const qsizetype cost = inserted.mid(taken, length).toUtf8().size();
         if (cost > budget) break;
         budget -= cost;
         taken += length;
@@ -53,32 +53,14 @@ void FoldLineBreaks(QString& input, int& pos) {
 
 }  // namespace
 
-qsizetype Utf8Size(QStringView text) {
-    qsizetype size = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80) {
-            size += 1;
-        } else if (unit < 0x800) {
-            size += 2;
-        } else if (CharacterLength(text, i) == 2) {
-            size += 4;
-            ++i;
-        } else {
-            size += 3;
-        }
-    }
-    return size;
-}
-
 Utf8LimitValidator::Utf8LimitValidator(int limit, const QString& current, QObject* parent)
     : QValidator(parent), m_limit(limit), m_accepted(current) {}
 
 // The inserted part is what lies between the text's unchanged start and end.
 QValidator::State Utf8LimitValidator::validate(QString& input, int& pos) const {
     FoldLineBreaks(input, pos);
-    const qsizetype size = Utf8Size(input);
-    if (size <= m_limit || size <= Utf8Size(m_accepted)) {
+    const qsizetype size = input.toUtf8().size();
+    if (size <= m_limit || size <= m_accepted.toUtf8().size()) {
         m_accepted = input;
         return Acceptable;
     }
@@ -90,7 +72,8 @@ QValidator::State Utf8LimitValidator::validate(QString& input, int& pos) const {
     const QStringView head = QStringView(input).left(prefix);
     const QStringView tail = QStringView(input).right(suffix);
     const QStringView inserted = QStringView(input).mid(prefix, input.size() - prefix - suffix);
-    const qsizetype fitting = FittingLength(inserted, m_limit - Utf8Size(head) - Utf8Size(tail));
+    const qsizetype fitting =
+        FittingLength(inserted, m_limit - head.toUtf8().size() - tail.toUtf8().size());
     QString cut;
     cut.append(head).append(inserted.left(fitting)).append(tail);
     input = cut;
