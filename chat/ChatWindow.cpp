@@ -35,16 +35,16 @@ void ShowWithoutActivating(QWidget* window) {
 // window by its icon text, which is empty.
 void NameForScreenReaders(ChatWindow& window, const QString& peerAddress) {
     window.setAccessibleName(peerAddress);
-    window.setAccessibleDescription(ChatWindow::tr("Chat with %1").arg(peerAddress));
+    window.setAccessibleDescription(QStringLiteral("Chat with %1").arg(peerAddress));
     window.TranscriptView().setAccessibleName(
-        ChatWindow::tr("Conversation with %1").arg(peerAddress));
+        QStringLiteral("Conversation with %1").arg(peerAddress));
     window.TranscriptView().setAccessibleDescription(
-        ChatWindow::tr("The messages sent and received, the newest last"));
-    window.MessageBox().setAccessibleName(ChatWindow::tr("Message"));
+        QStringLiteral("The messages sent and received, the newest last"));
+    window.MessageBox().setAccessibleName(QStringLiteral("Message"));
     window.MessageBox().setAccessibleDescription(
-        ChatWindow::tr("Enter sends the message to %1").arg(peerAddress));
+        QStringLiteral("Enter sends the message to %1").arg(peerAddress));
     window.SendButton().setAccessibleDescription(
-        ChatWindow::tr("Sends the message to %1").arg(peerAddress));
+        QStringLiteral("Sends the message to %1").arg(peerAddress));
 }
 
 // The message box works out where its text stands from where it stood at
@@ -78,7 +78,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
       m_peerAddress(peerAddress),
       m_transcript(new Transcript(this)),
       m_message(new QLineEdit(this)),
-      m_send(new QPushButton(tr("Send"), this)),
+      m_send(new QPushButton(QStringLiteral("Send"), this)),
       m_placeOver(placeOver),
       m_placement(new WindowPlacement(*this, std::move(takenFrames))),
       m_keyboardGuard(new KeyboardGuard(*this, KeyboardGuard::ForThisPlatform())) {
@@ -118,8 +118,8 @@ void ChatWindow::Open(bool activate) {
 // user has turned to the window, what waits in it is read.
 void ChatWindow::ShowKeysRefused(bool refused) {
     m_message->setReadOnly(refused);
-    m_message->setPlaceholderText(refused ? tr("Click here to write to %1").arg(PeerAddress())
-                                          : QString());
+    m_message->setPlaceholderText(
+        refused ? QStringLiteral("Click here to write to %1").arg(PeerAddress()) : QString());
     if (IsBeingRead()) SetUnread(false);
 }
 

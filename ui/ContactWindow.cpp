@@ -27,10 +27,10 @@ constexpr int kMinimumRows = 3;
 // window by its icon text, which is empty.
 void NameForScreenReaders(QWidget& window, QListWidget& list) {
     window.setAccessibleName(window.windowTitle());
-    window.setAccessibleDescription(ContactWindow::tr("Chat with the computers of this network"));
-    list.setAccessibleName(ContactWindow::tr("Online contacts"));
+    window.setAccessibleDescription(QStringLiteral("Chat with the computers of this network"));
+    list.setAccessibleName(QStringLiteral("Online contacts"));
     list.setAccessibleDescription(
-        ContactWindow::tr("A double-click on a contact, or Enter, opens a chat with it"));
+        QStringLiteral("A double-click on a contact, or Enter, opens a chat with it"));
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ ContactWindow::ContactWindow(const QString& localAddress)
     m_list->setMinimumSize(m_list->minimumSizeHint() +
                            QSize(listMetrics.horizontalAdvance(QStringLiteral("255.255.255.255")),
                                  kMinimumRows * listMetrics.height()));
-    auto* group = new QGroupBox(tr("Online contacts"));
+    auto* group = new QGroupBox(QStringLiteral("Online contacts"));
     (new QVBoxLayout(group))->addWidget(m_list);
     (new QVBoxLayout(this))->addWidget(group);
     const QFontMetrics metrics = fontMetrics();

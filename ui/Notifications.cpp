@@ -133,7 +133,7 @@ void Notifications::Notify(const QString& peerAddress, const QByteArray& text) {
     QDBusMessage message = ServiceCall(QStringLiteral("Notify"));
     message << QStringLiteral("Kestrova") << replaces
             << QStringLiteral("io.github.kestrova.Kestrova") << peerAddress << Body(text, m_markup)
-            << QStringList{kDefaultAction, tr("Show")} << Hints() << -1;
+            << QStringList{kDefaultAction, QStringLiteral("Show")} << Hints() << -1;
     m_callUnderWay = true;
     m_calling = peerAddress;
     m_callWithdrawn = false;

@@ -64,9 +64,10 @@ QIcon WithUnreadMark(const QIcon& icon) {
 
 Tray::Tray(const QIcon& icon)
     : m_image(icon), m_marked(WithUnreadMark(icon)), m_menu(std::make_unique<QMenu>()) {
-    connect(m_menu->addAction(tr("Show Kestrova")), &QAction::triggered, this,
+    connect(m_menu->addAction(QStringLiteral("Show Kestrova")), &QAction::triggered, this,
             &Tray::ComeBackRequested);
-    connect(m_menu->addAction(tr("Quit")), &QAction::triggered, this, &Tray::QuitRequested);
+    connect(m_menu->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
+            &Tray::QuitRequested);
 }
 
 Tray::~Tray() = default;
@@ -89,8 +90,10 @@ void Tray::Remove() {
 
 QString Tray::ToolTip() const {
     if (m_unreadConversations == 0) return QStringLiteral("Kestrova");
-    if (m_unreadConversations == 1) return tr("Kestrova: 1 conversation with unread messages");
-    return tr("Kestrova: %1 conversations with unread messages").arg(m_unreadConversations);
+    if (m_unreadConversations == 1)
+        return QStringLiteral("Kestrova: 1 conversation with unread messages");
+    return QStringLiteral("Kestrova: %1 conversations with unread messages")
+        .arg(m_unreadConversations);
 }
 
 void Tray::Update() {
