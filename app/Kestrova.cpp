@@ -15,6 +15,13 @@ namespace {
 
 constexpr const char* kSettingsFile = "settings.Kestrova";
 
+// The fewest open files the program runs in and still serves a peer, with
+// its display, session bus and sound connections and a drawing thread:
+// below it the toolkit may find no descriptor for a thread it starts and end
+// the process without a word, before any window could say why. Measured it
+// takes 28; the rest is a margin.
+constexpr int kLeastDescriptorLimit = 32;
+
 // Started from the desktop menu, the user sees only the message box: it says
 // where the file was looked for and what to write in it.
 QString MissingSettingsText() {
@@ -68,6 +75,16 @@ bool AnswerInformationRequest(int argc, char** argv) {
                                                     QCoreApplication::applicationVersion() + '\n';
     std::fputs(answer.toLocal8Bit().constData(), stdout);
     return true;
+}
+
+bool DescriptorLimitLetsKestrovaRun() {
+    const int limit = DescriptorReserve::RaiseLimit();
+    if (limit < 0 || limit >= kLeastDescriptorLimit) return true;
+    std::fprintf(stderr,
+                 "Kestrova cannot run with at most %d open file descriptors: it needs %d. Raise "
+                 "the limit of open files (ulimit -n).\n",
+                 limit, kLeastDescriptorLimit);
+    return false;
 }
 
 int RunKestrova() {

@@ -9,6 +9,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "chat/ChatWindow.h"
+#include "net/DescriptorReserve.h"
 #include "net/OwnAddress.h"
 #include "ui/Minimising.h"
 #include "ui/ProgramIconEngine.h"
@@ -22,6 +23,16 @@ constexpr int kColumns = 50;
 constexpr int kLines = 31;
 // The rows of the contact list that the smallest window shows.
 constexpr int kMinimumRows = 3;
+
+// The port may well be free: what is missing is room for the listening
+// socket beside the descriptors the program holds of its own.
+QString TooFewDescriptorsText() {
+    return QStringLiteral(
+               "Failed to create server: too few file descriptors. Kestrova may have %1 open at "
+               "once and holds %2 of its own; raise the limit of open files (ulimit -n).")
+        .arg(DescriptorReserve::Limit())
+        .arg(DescriptorReserve::OpenDescriptors());
+}
 
 // The window is named as well as titled: the toolkit would name a minimised
 // window by its icon text, which is empty.
@@ -98,8 +109,10 @@ ContactWindow::~ContactWindow() = default;
 std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
     m_range = range;
     const auto port = static_cast<std::uint16_t>(range.port & 0xFFFF);
-    if (m_listener.Open(m_localAddress, port)) {
-        return QStringLiteral("Failed to create server. Port in use alrdy?");
+    if (const std::error_code failure = m_listener.Open(m_localAddress, port)) {
+        return failure == std::errc::too_many_files_open
+                   ? TooFewDescriptorsText()
+                   : QStringLiteral("Failed to create server. Port in use alrdy?");
     }
     if (m_listener.Listen()) return QStringLiteral("Failed to listen(). Port in use alrdy?");
     m_tray.SetIconVisible(true);

@@ -21,10 +21,18 @@ BACKGROUND_PIDS=()
 export QT_QPA_PLATFORM=xcb
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$SCRATCH/no-session-bus"
 unset WAYLAND_DISPLAY
-if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
-    export XDG_RUNTIME_DIR="$SCRATCH/runtime"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
-fi
+
+# Each test has a home of its own, with its settings, caches, data and
+# runtime folder in its scratch directory: nothing it does reaches the user's
+# desktop settings, and nothing an earlier run left changes its outcome.
+# Desktop settings that a helper writes (the accessibility bus's switch) go
+# to a key file in that home instead of the user's dconf database.
+export HOME="$SCRATCH/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_RUNTIME_DIR="$SCRATCH/runtime"
+export GSETTINGS_BACKEND=keyfile
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 # Ends what the test started: politely first, so that every program can
 # release what it holds. Only the shell's own children are signalled, so a
