@@ -4,6 +4,11 @@
 
 namespace {
 
+// The size of the text as it is sent.
+qsizetype Utf8Size(QStringView text) {
+    return text.toUtf8().size();
+}
+
 qsizetype CommonPrefix(QStringView a, QStringView b) {
     const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     return mismatch.first - a.begin();
@@ -52,24 +57,6 @@ void FoldLineBreaks(QString& input, int& pos) {
 }
 
 }  // namespace
-
-qsizetype Utf8Size(QStringView text) {
-    qsizetype size = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80) {
-            size += 1;
-        } else if (unit < 0x800) {
-            size += 2;
-        } else if (CharacterLength(text, i) == 2) {
-            size += 4;
-            ++i;
-        } else {
-            size += 3;
-        }
-    }
-    return size;
-}
 
 Utf8LimitValidator::Utf8LimitValidator(int limit, const QString& current, QObject* parent)
     : QValidator(parent), m_limit(limit), m_accepted(current) {}

@@ -23,6 +23,3 @@ class Utf8LimitValidator : public QValidator {
     // The text as last accepted, to tell what a change inserted.
     mutable QString m_accepted;
 };
-
-// The size of the text in UTF-8; a lone surrogate counts as its replacement character.
-qsizetype Utf8Size(QStringView text);

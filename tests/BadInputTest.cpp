@@ -50,7 +50,7 @@ std::vector<BadInput> BadInputs() {
          "bytes that are not valid UTF-8",
          "caf\xe9 \xff\x80 \xc3( ok\xe2\x82"s + '\0',
          {"caf" + kReplacement + " " + kReplacement + kReplacement + " " + kReplacement + "( ok" +
-          kReplacement}},
+          kReplacement + kReplacement}},
         {"NulStorm", "a storm of 1,000 NULs, then a message",
          std::string(1000, '\0') + "after"s + '\0',
          [] {

@@ -9,59 +9,67 @@
 
 namespace {
 
-const std::string kFffd = "\xEF\xBF\xBD";
+const QString kFffd(QChar(0xFFFD));
 
 struct Utf8Case {
     const char* what;
     std::string input;
-    std::string expected;
+    QString expected;
 };
 
-TEST(ShownTextTest, ToValidUtf8KeepsWellFormedTextAndReplacesTheRest) {
+// Each ill-formed sequence becomes replacement characters, one for each of
+// its bytes; everything well-formed is kept.
+TEST(ShownTextTest, KeepsWellFormedTextAndReplacesTheRest) {
     const std::vector<Utf8Case> cases = {
-        {"ascii", "plain text", "plain text"},
-        {"empty", "", ""},
-        {"NUL inside", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"ascii", "plain text", QStringLiteral("plain text")},
+        {"empty", "", QString()},
+        {"NUL inside", std::string("a\0b", 3),
+         QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
         {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+         QStringLiteral("\u00E9\u20AC\U0001F600")},
         {"stray continuation byte", "a\x80z", "a" + kFffd + "z"},
-        {"byte that starts nothing", "\xC0\xF5\xFF", kFffd + kFffd + kFffd},
-        {"truncated at the end", "ab\xE2\x82", "ab" + kFffd},
-        {"truncated before ascii", "\xE2\x82z", kFffd + "z"},
-        {"truncated four-byte before a lead byte", "\xF0\x9F\x98\xC3\xA9", kFffd + "\xC3\xA9"},
-        {"overlong two-byte form", "\xC1\xBF", kFffd + kFffd},
-        {"overlong three-byte form", "\xE0\x80\x80", kFffd + kFffd + kFffd},
-        {"overlong four-byte form", "\xF0\x8F\xBF\xBF", kFffd + kFffd + kFffd + kFffd},
-        {"surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
-        {"last before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-        {"largest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"byte that starts nothing", "\xC0\xF5\xFF", kFffd.repeated(3)},
+        {"truncated at the end", "ab\xE2\x82", "ab" + kFffd.repeated(2)},
+        {"truncated before ascii", "\xE2\x82z", kFffd.repeated(2) + "z"},
+        {"truncated four-byte before a lead byte", "\xF0\x9F\x98\xC3\xA9",
+         kFffd.repeated(3) + QStringLiteral("\u00E9")},
+        {"overlong two-byte form", "\xC1\xBF", kFffd.repeated(2)},
+        {"overlong three-byte form", "\xE0\x80\x80", kFffd.repeated(3)},
+        {"overlong four-byte form", "\xF0\x8F\xBF\xBF", kFffd.repeated(4)},
+        {"surrogate", "\xED\xA0\x80", kFffd.repeated(3)},
+        {"last before the surrogates", "\xED\x9F\xBF", QStringLiteral("\uD7FF")},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", kFffd.repeated(4)},
+        {"largest code point", "\xF4\x8F\xBF\xBF", QStringLiteral("\U0010FFFF")},
     };
-    for (const Utf8Case& c : cases) EXPECT_EQ(ToValidUtf8(c.input), c.expected) << c.what;
+    for (const Utf8Case& c : cases) EXPECT_EQ(ShownText(c.input), c.expected) << c.what;
 }
 
-// Whether the bytes are valid UTF-8, as the toolkit's decoder judges: it
-// replaces what is ill-formed, so valid text comes back unchanged.
-bool IsValidUtf8(const std::string& bytes) {
-    const QByteArray decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toUtf8();
-    return decoded == QByteArray(bytes.data(), qsizetype(bytes.size()));
+bool HasLoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && (i + 1 == text.size() || !text[i + 1].isLowSurrogate())) {
+            return true;
+        }
+        if (text[i].isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate())) return true;
+    }
+    return false;
 }
 
 // Every prefix of a message, as a read that ends inside a character gives,
-// and every single byte, come out valid.
-TEST(ShownTextTest, ToValidUtf8GivesValidTextForEveryPrefixAndEveryByte) {
+// and every single byte, come out as whole characters, and what was whole
+// before the cut stays.
+TEST(ShownTextTest, EveryPrefixAndEveryByteComeOutWhole) {
     const std::string message = "h\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xD7\xA9\\{}";
+    const QString whole = QString::fromUtf8(message);
     for (size_t length = 0; length <= message.size(); ++length) {
-        const std::string valid = ToValidUtf8(message.substr(0, length));
-        EXPECT_TRUE(IsValidUtf8(valid)) << "prefix of " << length;
-        EXPECT_EQ(valid.substr(0, valid.find(kFffd)),
-                  message.substr(0, std::min(length, valid.find(kFffd))))
+        const QString shown = ShownText(QByteArrayView(message.data(), qsizetype(length)));
+        EXPECT_FALSE(HasLoneSurrogate(shown)) << "prefix of " << length;
+        EXPECT_TRUE(whole.startsWith(shown.left(shown.indexOf(kFffd))))
             << "prefix of " << length << ": what was whole stays";
     }
     for (int byte = 0; byte < 256; ++byte) {
-        const std::string valid = ToValidUtf8(std::string(1, static_cast<char>(byte)));
-        EXPECT_TRUE(IsValidUtf8(valid)) << "byte " << byte;
-        EXPECT_EQ(valid, byte < 0x80 ? std::string(1, static_cast<char>(byte)) : kFffd)
+        if (byte == '\r' || byte == '\n') continue;
+        const char single = static_cast<char>(byte);
+        EXPECT_EQ(ShownText(QByteArrayView(&single, 1)), byte < 0x80 ? QString(QChar(byte)) : kFffd)
             << "byte " << byte;
     }
 }

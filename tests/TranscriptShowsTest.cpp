@@ -233,8 +233,8 @@ std::vector<ShownCase> ShownCases() {
         {"Braces", "}{ {} }", {{"}{ {} }", {red}}}},
         {"Backslashes", R"(C:\dir\ \\)", {{R"(C:\dir\ \\)", {red}}}},
         {"Markup", "<b>x</b> &amp;", {{"<b>x</b> &amp;", {red}}}},
-        // Bytes that are not UTF-8 show as U+FFFD, one for each ill-formed
-        // part.
+        // Bytes that are not UTF-8 show as U+FFFD, one for each byte of an
+        // ill-formed sequence.
         {"LoneFF",
          "a\xFF"
          "b",
@@ -242,7 +242,7 @@ std::vector<ShownCase> ShownCases() {
         {"TruncatedSequence",
          "a\xE2\x82"
          "b",
-         {{"a" + ShownFffd(1) + "b", {red}}}},
+         {{"a" + ShownFffd(2) + "b", {red}}}},
         {"Overlong",
          "a\xC0\xAF"
          "b",
@@ -251,7 +251,7 @@ std::vector<ShownCase> ShownCases() {
          "a\xED\xA0\x80"
          "b",
          {{"a" + ShownFffd(3) + "b", {red}}}},
-        {"TruncatedAtEnd", "ab\xE2\x82", {{"ab" + ShownFffd(1), {red}}}},
+        {"TruncatedAtEnd", "ab\xE2\x82", {{"ab" + ShownFffd(2), {red}}}},
         // Control characters are kept in the text.
         {"ControlCharacters",
          "a\x01"
