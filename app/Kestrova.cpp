@@ -40,9 +40,10 @@ QString MissingSettingsText() {
 // the listening socket or the scan.
 Settings ReadSettings() {
     Settings settings;
-    if (!settings.Load(kSettingsFile)) FatalStartupFailure(MissingSettingsText());
-    const std::string problem = settings.Problem();
-    if (!problem.empty()) FatalStartupFailure(QString::fromStdString(problem));
+    if (!settings.Load(QString::fromLatin1(kSettingsFile)))
+        FatalStartupFailure(MissingSettingsText());
+    const QString problem = settings.Problem();
+    if (!problem.isEmpty()) FatalStartupFailure(problem);
     return settings;
 }
 
@@ -93,8 +94,8 @@ int RunKestrova() {
     }
     const Settings settings = ReadSettings();
     ContactWindow window;
-    const DiscoveryScan::Range range{settings.subnet, settings.firstHost, settings.lastHost,
-                                     settings.port};
+    const DiscoveryScan::Range range{settings.subnet.toStdString(), settings.firstHost,
+                                     settings.lastHost, settings.port};
     if (const std::optional<QString> failure = window.Start(range)) FatalStartupFailure(*failure);
     QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
     return QApplication::exec();

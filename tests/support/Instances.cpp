@@ -83,9 +83,9 @@ int FreeLoopbackPort() {
 Instance::Instance(const std::string& address)
     : m_address(address), m_window(std::make_unique<ContactWindow>(address)) {
     Settings settings;
-    settings.Load("settings.Kestrova");
-    m_startFailure =
-        m_window->Start({settings.subnet, settings.firstHost, settings.lastHost, settings.port});
+    settings.Load(QStringLiteral("settings.Kestrova"));
+    m_startFailure = m_window->Start(
+        {settings.subnet.toStdString(), settings.firstHost, settings.lastHost, settings.port});
 }
 
 Instance::~Instance() = default;
