@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
+source scripts/release-build.sh
 
 BUILD_DIR=build/debug
 RELEASE_DIR=build/release
@@ -23,12 +24,6 @@ build_debug() {
     cmake --build "$BUILD_DIR" -j2
 }
 
-# The program alone as users run it, for the tests that measure its resident
-# memory: under the sanitizers memory says nothing about the program.
-build_release() {
-    cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_WERROR=ON
-    cmake --build "$RELEASE_DIR" -j2 --target kestrova
-}
 
 # The sanitizers stop at the first error and print where it happened.
 export_sanitizer_options() {
@@ -88,7 +83,10 @@ print_summary() {
 main() {
     install_dependencies
     build_debug
-    build_release
+    # The program as users run it, for the tests that measure its resident
+    # memory (under the sanitizers memory says nothing about the program) and
+    # the one that installs it as the README says.
+    build_release "$RELEASE_DIR"
     rm -rf "$REPORT_DIR"
     mkdir -p "$REPORT_DIR"
     start_fuzzers
