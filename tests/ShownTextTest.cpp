@@ -23,8 +23,7 @@ TEST(ShownTextTest, KeepsWellFormedTextAndReplacesTheRest) {
     const std::vector<Utf8Case> cases = {
         {"ascii", "plain text", QStringLiteral("plain text")},
         {"empty", "", QString()},
-        {"NUL inside", std::string("a\0b", 3),
-         QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        {"NUL inside, shown as its picture", std::string("a\0b", 3), QStringLiteral("a\u2400b")},
         {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
          QStringLiteral("\u00E9\u20AC\U0001F600")},
         {"stray continuation byte", "a\x80z", "a" + kFffd + "z"},
@@ -67,10 +66,14 @@ TEST(ShownTextTest, EveryPrefixAndEveryByteComeOutWhole) {
             << "prefix of " << length << ": what was whole stays";
     }
     for (int byte = 0; byte < 256; ++byte) {
-        if (byte == '\r' || byte == '\n') continue;
         const char single = static_cast<char>(byte);
-        EXPECT_EQ(ShownText(QByteArrayView(&single, 1)), byte < 0x80 ? QString(QChar(byte)) : kFffd)
-            << "byte " << byte;
+        const QString shown = ShownText(QByteArrayView(&single, 1));
+        ASSERT_EQ(shown.size(), 1) << "byte " << byte;
+        EXPECT_TRUE(shown[0] == u'\t' || shown[0] == QChar::LineSeparator || shown[0].isPrint())
+            << "byte " << byte << " shows raw as " << int(shown[0].unicode());
+        if (byte >= 0x20 && byte < 0x7F) {
+            EXPECT_EQ(shown, QString(QChar(byte))) << "byte " << byte;
+        }
     }
 }
 
@@ -80,18 +83,25 @@ struct ShownCase {
     QString shown;
 };
 
-// The transcript shows every entry's text as one paragraph: line breaks are
-// left out; everything else shows as the peer wrote it.
-TEST(ShownTextTest, ShownTextLeavesOutLineBreaksAndReplacesIllFormedBytes) {
+// The transcript shows every entry's text as one paragraph: each line break
+// a break within it, every other control character as a visible symbol, and
+// everything else as the peer wrote it.
+TEST(ShownTextTest, ShowsLineBreaksAsBreaksAndControlsAsSymbols) {
+    const QString ls(QChar::LineSeparator);
     const std::vector<ShownCase> cases = {
         {"plain", "hello", QStringLiteral("hello")},
-        {"line feed, carriage return and both", "a\r\nb\nc\rd", QStringLiteral("abcd")},
-        {"only line breaks", "\r\n\n\r", QString()},
-        {"tab and other controls stay", "a\tb\x01z\x7F", QStringLiteral("a\tb\x01z\x7F")},
-        {"unicode separators stay", "a\xE2\x80\xA8z", QStringLiteral("a\u2028z")},
+        {"line feed, carriage return and both", "a\r\nb\nc\rd",
+         "a" + ls + "b" + ls + "c" + ls + "d"},
+        {"a peer's tab and line break", "tab\t\r\nnl", "tab\t" + ls + "nl"},
+        {"only line breaks", "\r\n\n\r", ls.repeated(3)},
+        {"two carriage returns before a line feed", "a\r\r\nb", "a" + ls + ls + "b"},
+        {"unicode line breaks", "a\xE2\x80\xA8z\xE2\x80\xA9y\xC2\x85x",
+         "a" + ls + "z" + ls + "y" + ls + "x"},
+        {"controls as pictures", "a\x01z\x1B\x7F", QStringLiteral("a\u2401z\u241B\u2421")},
+        {"C1 control", "a\xC2\x9Bz", QStringLiteral("a\uFFFDz")},
         {"formatting-like text stays", R"({\rtf1 \b x\par} <b>&amp;)",
          QStringLiteral(R"({\rtf1 \b x\par} <b>&amp;)")},
-        {"ill-formed bytes", "a\xFF\nb\xC3", QStringLiteral("a\uFFFDb\uFFFD")},
+        {"ill-formed bytes", "a\xFF\nb\xC3", "a\uFFFD" + ls + "b\uFFFD"},
         {"utf-8", "caf\xC3\xA9 \xF0\x9F\x98\x80", QStringLiteral("caf\u00E9 \U0001F600")},
     };
     for (const ShownCase& c : cases) EXPECT_EQ(ShownText(c.bytes), c.shown) << c.what;

@@ -66,7 +66,9 @@ Notifications::Notifications(const QDBusConnection& bus)
 Notifications::~Notifications() = default;
 
 QString Notifications::Body(std::string_view text, bool markup) {
-    QString body = ShownText(text.substr(0, std::min(text.size(), kBodyBytes)));
+    // One line: a line break of the text reads as a space.
+    QString body = ShownText(text.substr(0, std::min(text.size(), kBodyBytes)))
+                       .replace(QChar::LineSeparator, QLatin1Char(' '));
     const bool cut = body.size() > kBodyCharacters;
     if (cut)
         body.truncate(body.at(kBodyCharacters - 1).isHighSurrogate() ? kBodyCharacters - 1
