@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "app/RunningInstance.h"
 #include "app/Settings.h"
 #include "app/StartupFailure.h"
 #include "net/DescriptorReserve.h"
@@ -118,7 +119,15 @@ int RunKestrova() {
     ContactWindow window;
     const DiscoveryScan::Range range{settings.subnet.toStdString(), settings.firstHost,
                                      settings.lastHost, settings.port};
-    if (const std::optional<QString> failure = window.Start(range)) FatalStartupFailure(*failure);
+    if (const auto failure = window.Start(range)) {
+        // The user started Kestrova again: the running one comes forward.
+        if (failure->portTaken && RunningInstance::AskToComeForward()) return 0;
+        FatalStartupFailure(failure->text);
+    }
+    RunningInstance instance;
+    QObject::connect(&instance, &RunningInstance::ComeForwardAsked, &window,
+                     &ContactWindow::ComeBack);
+    instance.Register();
     QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
     return QApplication::exec();
 }

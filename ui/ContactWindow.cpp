@@ -106,15 +106,18 @@ ContactWindow::ContactWindow(const std::string& localAddress)
 
 ContactWindow::~ContactWindow() = default;
 
-std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
+std::optional<ContactWindow::StartFailure> ContactWindow::Start(const DiscoveryScan::Range& range) {
     m_range = range;
     const auto port = static_cast<std::uint16_t>(range.port & 0xFFFF);
     if (const std::error_code failure = m_listener.Open(m_localAddress, port)) {
-        return failure == std::errc::too_many_files_open
-                   ? TooFewDescriptorsText()
-                   : QStringLiteral("Failed to create server. Port in use alrdy?");
+        if (failure == std::errc::too_many_files_open) return StartFailure{TooFewDescriptorsText()};
+        return StartFailure{QStringLiteral("Failed to create server. Port in use alrdy?"),
+                            failure == std::errc::address_in_use};
     }
-    if (m_listener.Listen()) return QStringLiteral("Failed to listen(). Port in use alrdy?");
+    if (const std::error_code failure = m_listener.Listen()) {
+        return StartFailure{QStringLiteral("Failed to listen(). Port in use alrdy?"),
+                            failure == std::errc::address_in_use};
+    }
     m_tray.SetIconVisible(true);
     m_scanTimer.start(1000);
     m_placement->Place(nullptr);

@@ -49,29 +49,6 @@ check_refuses() {
     echo "ok: under a limit of $1 open files the program ends with status 3: $(cat "$dir/stderr")"
 }
 
-# Prints the id of the program's message box, a viewable dialog titled
-# "Kestrova" inside the window manager's frame.
-framed_message_box() {
-    local id
-    for id in $(named_windows Kestrova); do
-        if is_viewable "$id" && is_dialog "$id"; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
-# Confirms the framed message box with Return; true once the program has
-# ended. Meant for wait_until.
-framed_box_confirmed() {
-    local box
-    process_gone "$KESTROVA_PID" && return 0
-    box=$(framed_message_box) || return 1
-    timeout 5 xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
-    process_gone "$KESTROVA_PID"
-}
-
 check_room_taken() {
     start_under_limit "$1" 14
     wait_for 60 framed_message_box >/dev/null || fail "no message box appeared: $(cat "$dir/stderr")"

@@ -231,6 +231,29 @@ has_message_box() {
     [[ -n "$(message_boxes)" ]]
 }
 
+# Prints the id of the program's viewable message box under a window
+# manager: a dialog titled "Kestrova" that the window manager has framed.
+framed_message_box() {
+    local id
+    for id in $(named_windows Kestrova); do
+        if is_viewable "$id" && is_dialog "$id" && xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '= '; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Confirms the framed message box with Return; true once the program has
+# ended. Meant for wait_until.
+framed_box_confirmed() {
+    local box
+    process_gone "$KESTROVA_PID" && return 0
+    box=$(framed_message_box) || return 1
+    timeout 5 xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+    process_gone "$KESTROVA_PID"
+}
+
 # True when the window is a normal one (its first type), as the contact and
 # chat windows are. A window that has gone meanwhile is neither.
 is_normal_window() {
