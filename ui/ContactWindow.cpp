@@ -152,11 +152,17 @@ void ContactWindow::RemoveClient(int row, Connection& connection) {
     Sounds::Play(Sounds::kLostContact);
 }
 
+// A conversation that is open already comes forward, also from being
+// minimised or behind other windows.
 void ContactWindow::OpenChatAt(int row) {
     Connection* connection = m_contacts.ConnectionAt(row);
     if (connection == nullptr) return;
-    if (m_conversations.LinkedConnection(connection->PeerAddress()) == connection) return;
-    m_conversations.OpenChat(*connection, true);
+    const QString peerAddress = QString::fromStdString(connection->PeerAddress());
+    const bool open = m_chats.Find(peerAddress) != nullptr;
+    if (!open || m_conversations.LinkedConnection(connection->PeerAddress()) != connection) {
+        m_conversations.OpenChat(*connection, true);
+    }
+    if (open) BringConversationForward(peerAddress);
 }
 
 void ContactWindow::UnreadChanged(const QString& peerAddress, bool unread) {
