@@ -138,6 +138,10 @@ void ChatWindow::BringForward() {
     SetUnread(false);
 }
 
+void ChatWindow::ShowAgain() {
+    ShowWithoutActivating(this);
+}
+
 // The messages are read once the window is the active one while shown, and
 // the user has turned to it: one that the window manager activated by itself
 // still waits.

@@ -250,7 +250,7 @@ void ContactWindow::HideChatsWhileMinimised() {
 
 void ContactWindow::ShowChatsAgain() {
     for (const QPointer<ChatWindow>& window : std::exchange(m_hiddenChats, {})) {
-        if (window != nullptr) window->show();
+        if (window != nullptr) window->ShowAgain();
     }
 }
 

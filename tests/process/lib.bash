@@ -622,6 +622,12 @@ for line in open(sys.argv[1]):
         print(entry[sys.argv[3]])' "$SCRATCH/notifications" "$1" "$2"
 }
 
+# notified SUMMARY BODY: true when the last Notify call has them.
+notified() {
+    [[ "$(notification_field Notify summary | tail -n 1)" == "$1" ]] &&
+        [[ "$(notification_field Notify body | tail -n 1)" == "$2" ]]
+}
+
 # Prints how many pixels of the program's tray icon are the unread mark's red.
 tray_icon_marked_pixels() {
     local icon

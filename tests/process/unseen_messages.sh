@@ -10,12 +10,6 @@
 # so does a peer that writes every 50 ms.
 source "$(dirname "$0")/lib.bash"
 
-# notified SUMMARY BODY: true when the last Notify call has them.
-notified() {
-    [[ "$(notification_field Notify summary | tail -n 1)" == "$1" ]] &&
-        [[ "$(notification_field Notify body | tail -n 1)" == "$2" ]]
-}
-
 # closed ID: true when the notification ID was closed.
 closed() {
     notification_field CloseNotification id | grep -qx "$1"
