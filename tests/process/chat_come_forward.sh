@@ -63,11 +63,7 @@ check_contact_brings_forward() {
     echo "ok: $how on the contact brought its $state chat window forward, restored and active"
 }
 
-start_display
-start_window_manager
-start_tray
-start_session_bus
-start_notification_service
+start_desktop_with_notifications
 start_kestrova_in_tray
 start_peer peer 127.0.0.2 "$port"
 peer_send peer "hello"

@@ -604,6 +604,17 @@ start_notification_service() {
         fail "the notification service did not start: $(cat "$SCRATCH/notifications.log")"
 }
 
+# start_desktop_with_notifications: a virtual X display with a window
+# manager and a tray, a session bus of the test's own and the scripted
+# notification service on it.
+start_desktop_with_notifications() {
+    start_display
+    start_window_manager
+    start_tray
+    start_session_bus
+    start_notification_service
+}
+
 # invoke_notification ID ACTION: the user activates the notification ID
 # ("default": a click on it).
 invoke_notification() {

@@ -10,11 +10,7 @@ more_closes_than() {
     (($(notification_field CloseNotification id | wc -l) > $1))
 }
 
-start_display
-start_window_manager
-start_tray
-start_session_bus
-start_notification_service
+start_desktop_with_notifications
 start_kestrova_in_tray
 start_peer peer 127.0.0.2 "$port"
 peer_send peer "hello"
