@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
 # Builds Kestrova (Release) and starts it from run/, which holds its settings
-# file and its three sounds. Installs missing Debian packages first (as root).
+# file and its three sounds. Installs missing Debian packages first (as root),
+# those the Debian package recommends among them.
 set -euo pipefail
 REPO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$REPO_DIR/scripts/deps.sh"
 source "$REPO_DIR/dist/default-settings.sh"
+source "$REPO_DIR/scripts/release-build.sh"
 
 BUILD_DIR=build/release
 RUN_DIR=run
 SETTINGS="$RUN_DIR/settings.Kestrova"
-
-build_release() {
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_WERROR=ON
-    cmake --build "$BUILD_DIR" -j2 --target kestrova
-}
 
 prepare_run_dir() {
     mkdir -p "$RUN_DIR"
@@ -33,8 +30,8 @@ require_display() {
 main() {
     cd "$REPO_DIR"
     require_display || return 1
-    ensure_packages "${KESTROVA_BUILD_PACKAGES[@]}"
-    build_release
+    ensure_packages "${KESTROVA_BUILD_PACKAGES[@]}" "${KESTROVA_RECOMMENDED_PACKAGES[@]}"
+    build_release "$BUILD_DIR"
     prepare_run_dir
     cd "$RUN_DIR"
     exec ../"$BUILD_DIR"/kestrova

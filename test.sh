@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
+source scripts/release-build.sh
 
 BUILD_DIR=build/debug
 RELEASE_DIR=build/release
@@ -23,12 +24,6 @@ build_debug() {
     cmake --build "$BUILD_DIR" -j2
 }
 
-# The program alone as users run it, for the tests that measure its resident
-# memory: under the sanitizers memory says nothing about the program.
-build_release() {
-    cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF -DKESTROVA_WERROR=ON
-    cmake --build "$RELEASE_DIR" -j2 --target kestrova
-}
 
 # The sanitizers stop at the first error and print where it happened.
 export_sanitizer_options() {
@@ -36,13 +31,17 @@ export_sanitizer_options() {
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 }
 
-# Every test runs offscreen with a runtime directory of its own, removed at
-# exit, two at a time. ctest's output goes to build/ctest.log as well.
+# Every test runs offscreen, two at a time, in an empty home with a runtime
+# directory of its own, as on a new machine: nothing in the user's home
+# changes an outcome, and no test writes the user's settings. Both are
+# removed at exit. ctest's output goes to build/ctest.log as well.
 run_tests() {
+    TEST_HOME=$(mktemp -d)
     RUNTIME_DIR=$(mktemp -d)
     chmod 0700 "$RUNTIME_DIR"
     export_sanitizer_options
-    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$RUNTIME_DIR" KESTROVA_REPORT_DIR="$REPORT_DIR" \
+    env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME HOME="$TEST_HOME" \
+        QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$RUNTIME_DIR" KESTROVA_REPORT_DIR="$REPORT_DIR" \
         KESTROVA_RELEASE_BINARY="$PWD/$RELEASE_DIR/kestrova" ctest --test-dir "$BUILD_DIR" -j2 --output-on-failure --no-tests=error 2>&1 | tee "$CTEST_LOG"
 }
 
@@ -84,14 +83,17 @@ print_summary() {
 main() {
     install_dependencies
     build_debug
-    build_release
+    # The program as users run it, for the tests that measure its resident
+    # memory (under the sanitizers memory says nothing about the program) and
+    # the one that installs it as the README says.
+    build_release "$RELEASE_DIR"
     rm -rf "$REPORT_DIR"
     mkdir -p "$REPORT_DIR"
     start_fuzzers
     local tests_status=0 fuzz_status=0
     run_tests || tests_status=$?
     wait "$FUZZ_PID" || fuzz_status=$?
-    rm -rf "$RUNTIME_DIR"
+    rm -rf "$RUNTIME_DIR" "$TEST_HOME"
     write_reliability_table
     print_summary "$tests_status" "$fuzz_status"
     ((tests_status == 0 && fuzz_status == 0))

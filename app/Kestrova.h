@@ -9,3 +9,7 @@ int RunKestrova();
 // program starts (no display is needed). True when it answered, and the
 // process should end with status 0. Every other argument is ignored.
 bool AnswerInformationRequest(int argc, char** argv);
+
+// Raises the descriptor limit as far as it goes; false, having said why on
+// standard error, when it is too small for the program to run.
+bool DescriptorLimitLetsKestrovaRun();

@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     if (AnswerInformationRequest(argc, argv)) return 0;
+    if (!DescriptorLimitLetsKestrovaRun()) return 3;
     AvoidSessionBusAutolaunch();
     std::optional<RuntimeDirectoryLoan> runtimeDirectory(std::in_place);
     PreferXWayland(argc, argv);

@@ -127,15 +127,20 @@ void ChatWindow::SetLinked(bool linked) {
     m_send->setEnabled(linked);
 }
 
-// The user asked for this conversation (a notification): what waits in it is
-// theirs to read now, and what they type is meant for it, even where the
-// window manager keeps the keyboard away or gave it by itself.
+// The user asked for this conversation (a notification, or its contact): it
+// comes back from being minimised, and what waits in it is theirs to read now, and what they type
+// is meant for it, even where the window manager keeps the keyboard away or gave it by itself.
 void ChatWindow::BringForward() {
     m_keyboardGuard->UserTurnedTo();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
     SetUnread(false);
+}
+
+void ChatWindow::ShowAgain() {
+    ShowWithoutActivating(this);
 }
 
 // The messages are read once the window is the active one while shown, and

@@ -38,6 +38,10 @@ class ChatWindow : public QDialog {
     void SetLinked(bool linked);
     // Shows, raises and activates the window, whose messages are then read.
     void BringForward();
+    // Shows the window again, as its contact window comes back, without
+    // taking the keyboard: what waits in it stays unread until the user
+    // turns to it.
+    void ShowAgain();
     // Messages that arrived while the window was hidden or not the active
     // window wait unread until the user turns to it.
     bool HasUnread() const { return m_unread; }

@@ -3,10 +3,10 @@
 #include <QByteArrayView>
 #include <QString>
 
-// What a transcript shows of a message's bytes: the text they hold as UTF-8,
-// each byte of an ill-formed sequence (a stray continuation byte, a
-// truncated sequence, an overlong form, a surrogate or a value above
-// U+10FFFF) shown as U+FFFD REPLACEMENT CHARACTER, with the line breaks
-// (carriage returns and line feeds) left out, so that every entry's text
-// stays one paragraph.
+// What a transcript shows of a message's bytes: the text they spell in
+// UTF-8, each ill-formed sequence shown as U+FFFD REPLACEMENT CHARACTER.
+// Each line break (LF, CR LF, CR, and the Unicode ones) becomes a line
+// separator, a break within the entry's one paragraph. Other control
+// characters are never shown raw: a tab stays, C0 controls and DEL show as
+// their visible pictures (U+2400 to U+2421), C1 controls as U+FFFD.
 QString ShownText(QByteArrayView bytes);

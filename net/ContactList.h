@@ -27,7 +27,10 @@ class ContactList : public QObject {
     // closed, whose last messages are still being read, do not count.
     static constexpr int kMaxConnectionsPerAddress = 3;
 
-    enum class ListenFailure { NotBound, NotListening };
+    // Why listening failed: too few descriptors left for the listening
+    // socket beside the reserve, the port held by another listener, any
+    // other failure to bind, or one to listen.
+    enum class ListenFailure { TooFewDescriptors, PortTaken, NotBound, NotListening };
 
     explicit ContactList(QObject* parent = nullptr);
     ~ContactList() override;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QThread>
+#include <algorithm>
+#include <climits>
 
 namespace DescriptorReserve {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 int g_spare = -1;
 int g_sockets = 0;
 int g_otherDescriptors = -1;
+int g_reserved = -1;
 
 // Room for the toolkit's worker threads, two descriptors each, and for the
 // sound service, the display and the files a window or a sound opens.
@@ -23,6 +26,14 @@ rlim_t SoftLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return RLIM_INFINITY;
     return limit.rlim_cur;
+}
+
+// Under a small limit the whole reserve would leave no room for the
+// program's own listening socket: it never takes more than a quarter.
+int ReserveFor(rlim_t limit) {
+    const int wanted = kFixedReserve + 2 * QThread::idealThreadCount();
+    if (limit == RLIM_INFINITY) return wanted;
+    return static_cast<int>(std::min<rlim_t>(static_cast<rlim_t>(wanted), limit / 4));
 }
 
 void CloseSpare() {
@@ -38,17 +49,30 @@ bool HoldSpare() {
     return g_spare >= 0;
 }
 
+// Sized once, for the limit the program runs under, and kept when a part of
+// the program lowers the limit for a while.
 int Reserved() {
-    static const int reserved = kFixedReserve + 2 * QThread::idealThreadCount();
-    return reserved;
+    if (g_reserved < 0) g_reserved = ReserveFor(SoftLimit());
+    return g_reserved;
 }
 
-bool PrepareForSockets() {
+int Limit() {
+    const rlim_t limit = SoftLimit();
+    return limit == RLIM_INFINITY ? -1 : static_cast<int>(std::min<rlim_t>(limit, INT_MAX));
+}
+
+int RaiseLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+    g_reserved = ReserveFor(SoftLimit());
+    return Limit();
+}
+
+bool PrepareForSockets() {
+    RaiseLimit();
     const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0) return false;
     close(probe);

@@ -14,10 +14,15 @@
 // being woken for it again and again.
 namespace DescriptorReserve {
 
-// How many descriptors stay free for the program's own needs.
+// How many descriptors stay free for the program's own needs: 64 and two
+// for each processor, and at most a quarter of the limit.
 int Reserved();
-// Readies the process for sockets: raises the soft descriptor limit to the
-// hard one, so that peers from many hosts find room, and opens the spare.
+// The descriptors the process may have open; -1 without a limit.
+int Limit();
+// Raises the soft descriptor limit to the hard one, so that peers from many
+// hosts find room, and sizes the reserve for it; returns the limit, as Limit.
+int RaiseLimit();
+// Readies the process for sockets: raises the limit and opens the spare.
 // False when the system gives no IPv4 TCP socket or no spare.
 bool PrepareForSockets();
 // Opens the spare unless it is open already; false when it cannot be opened.

@@ -38,13 +38,18 @@ Listener::Listener(ContactList& contacts, QObject* parent)
 
 // The toolkit binds and listens in one call; a plain bind tells which of the
 // two failed. The spare is held from the start, for the first time the
-// descriptors run out.
+// descriptors run out, and the listening socket, like every other, is only
+// opened while the reserve stays free above it.
 std::optional<ContactList::ListenFailure> Listener::Listen(const QString& address, quint16 port) {
     DescriptorReserve::HoldSpare();
+    if (!DescriptorReserve::IsFree()) return ContactList::ListenFailure::TooFewDescriptors;
     if (listen(LocalAddress(address), port)) return std::nullopt;
     QTcpSocket probe;
-    return probe.bind(LocalAddress(address), port, QAbstractSocket::ReuseAddressHint)
-               ? ContactList::ListenFailure::NotListening
+    if (probe.bind(LocalAddress(address), port, QAbstractSocket::ReuseAddressHint)) {
+        return ContactList::ListenFailure::NotListening;
+    }
+    return probe.error() == QAbstractSocket::AddressInUseError
+               ? ContactList::ListenFailure::PortTaken
                : ContactList::ListenFailure::NotBound;
 }
 

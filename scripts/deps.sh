@@ -8,6 +8,11 @@ KESTROVA_BUILD_PACKAGES=(
     iproute2
 )
 
+# What the Debian package recommends (dist/package.cmake), which run.sh
+# installs too: the colour emoji font, without which the emoji that peers
+# send show as empty boxes, and the toolkit's Wayland platform.
+KESTROVA_RECOMMENDED_PACKAGES=(fonts-noto-color-emoji qt6-wayland)
+
 # What the tests add: GoogleTest, a virtual X display with a tray host and the
 # tools that drive it, clang's sanitizer runtime for the fuzzers, Google
 # Benchmark, a font for offscreen text, the tools the process tests use

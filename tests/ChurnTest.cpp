@@ -41,7 +41,7 @@ constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz ABC 012345678
 
 std::chrono::seconds ChurnTime() {
     const char* seconds = std::getenv("KESTROVA_CHURN_SECONDS");
-    return std::chrono::seconds(seconds == nullptr ? 60 : std::atoi(seconds));
+    return std::chrono::seconds(seconds == nullptr ? 30 : std::atoi(seconds));
 }
 
 // Keeps at most four connections waiting to be accepted, so that the
@@ -99,21 +99,23 @@ class ChurnPeer {
     int Connections() const { return m_connections; }
     const std::vector<std::string>& Sent() const { return m_sent; }
 
-    // Peers join one after another, 40 ms apart, and then come and go at
-    // random.
+    // Peers join one after another, 20 ms apart, and then come and go at
+    // random, pausing for at most 300 ms between messages: fast enough that
+    // some 2,000 connections and 9,000 messages come and go in half a
+    // minute.
     void Run(Clock::time_point until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 * m_index));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * m_index));
         while (Clock::now() < until) {
             if (!m_gate.Enter(until)) break;
             if (!Connect()) {
                 m_gate.ConnectFailed();
-                Pause(50);
+                Pause(25);
                 continue;
             }
             SendSome(until);
             if (Clock::now() >= until && Chance(2)) break;
             Disconnect();
-            Pause(200);
+            Pause(100);
         }
     }
 
@@ -143,7 +145,7 @@ class ChurnPeer {
             const std::string text = NextMessage();
             if (!Write(text + '\0')) return;
             m_sent.push_back(text);
-            Pause(600);
+            Pause(300);
         }
     }
 

@@ -88,7 +88,7 @@ TEST(ListenerBind, ASecondListenerOnThePortIsRefused) {
     for (const char* address : {"127.0.0.1", ""}) {
         SCOPED_TRACE(*address != '\0' ? address : "every local address");
         Listed second;
-        EXPECT_EQ(second.contacts.Listen(address, port), ContactList::ListenFailure::NotBound);
+        EXPECT_EQ(second.contacts.Listen(address, port), ContactList::ListenFailure::PortTaken);
     }
 }
 

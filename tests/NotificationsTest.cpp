@@ -29,7 +29,7 @@ struct BodyCase {
 
 // A peer's text is shown as it reads and never read as markup or as a link:
 // markup characters escaped where the service reads markup, link forms
-// broken with a word joiner, line breaks left out, bytes that are not UTF-8
+// broken with a word joiner, line breaks read as spaces, bytes that are not UTF-8
 // replaced, and no more than the first 120 characters, with an ellipsis.
 TEST(NotificationsTest, BodyShowsTheStartOfTheTextAsPlainText) {
     const QString joiner(QChar(0x2060));
@@ -43,7 +43,7 @@ TEST(NotificationsTest, BodyShowsTheStartOfTheTextAsPlainText) {
         {"markupToAServiceThatReadsNone", "<b>a</b> & b", false, QStringLiteral("<b>a</b> & b")},
         {"links", "see https://example.org or WWW.example.org", true,
          "see https:" + joiner + "//example.org or W" + joiner + "WW.example.org"},
-        {"lineBreaks", "one\r\ntwo\nthree", true, QStringLiteral("onetwothree")},
+        {"lineBreaks", "one\r\ntwo\nthree\rfour", true, QStringLiteral("one two three four")},
         {"invalidUtf8",
          "a\xFF"
          "b",

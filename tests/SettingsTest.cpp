@@ -98,7 +98,7 @@ void PrintTo(const ProblemCase& c, std::ostream* os) {
 class SettingsProblemTest : public testing::TestWithParam<ProblemCase> {};
 
 TEST_P(SettingsProblemTest, NamesTheValueAndWhatStandsThere) {
-    EXPECT_EQ(Settings::Parse(GetParam().bytes).Problem(), GetParam().problem);
+    EXPECT_EQ(Settings::Parse(GetParam().bytes).Problem().toStdString(), GetParam().problem);
 }
 
 const std::string kMalformed =
@@ -128,9 +128,14 @@ const ProblemCase kProblemCases[] = {
     {"LongValueCut", "8765 " + std::string(100, 'y') + " 254 p",
      "settings.Kestrova: the first host number is \"" + std::string(40, 'y') +
          "...\", which is not a number"},
-    {"LongValueCutAtACharacter", "8765 " + std::string(39, 'y') + "\xC3\xA9" + " 254 p",
+    {"LongValueCutAtACharacter", "8765 " + std::string(39, 'y') + "\xF0\x9F\x98\x80" + " 254 p",
      "settings.Kestrova: the first host number is \"" + std::string(39, 'y') +
          "...\", which is not a number"},
+    {"LongValueCutAfterAWideCharacter", "8765 " + std::string(39, 'y') + "\xC3\xA9z 254 p",
+     "settings.Kestrova: the first host number is \"" + std::string(39, 'y') +
+         "\xC3\xA9...\", which is not a number"},
+    {"ValueThatLooksLikeAPlaceholder", "8765 %1%2 254 p",
+     "settings.Kestrova: the first host number is \"%1%2\", which is not a number"},
     {"ByteOrderMarkThenLetters",
      "\xEF\xBB\xBF"
      "port 8765 1 254 p",
@@ -162,9 +167,9 @@ TEST(SettingsTest, LoadReadsTheFileAndFailsWhenItIsMissing) {
     const std::string path = testing::TempDir() + "settings-load-test.Kestrova";
     std::remove(path.c_str());
     Settings settings;
-    EXPECT_FALSE(settings.Load(path.c_str()));
+    EXPECT_FALSE(settings.Load(QString::fromStdString(path)));
     std::ofstream(path) << "8765\n1 254\n192.168.1.\n";
-    ASSERT_TRUE(settings.Load(path.c_str()));
+    ASSERT_TRUE(settings.Load(QString::fromStdString(path)));
     EXPECT_EQ(settings.port, 8765);
     EXPECT_EQ(settings.subnet, "192.168.1.");
     std::remove(path.c_str());

@@ -220,11 +220,23 @@ std::vector<ShownCase> ShownCases() {
         {"LeadingAndTrailingSpaces", "  two spaces  ", {{"  two spaces  ", {red}}}},
         // An empty message still makes its paragraph, with no fragment in it.
         {"Empty", "", {{"", {}}}},
-        // Line ends are dropped: the text runs on in the same paragraph.
-        {"LineFeed", "a\nb", {{"ab", {red}}}},
-        {"CarriageReturn", "a\rb", {{"ab", {red}}}},
-        {"CrLf", "a\r\nb", {{"ab", {red}}}},
-        {"OnlyLineEnds", "\r\n\n\r", {{"", {}}}},
+        // A line end is a line break within the entry's paragraph.
+        {"LineFeed",
+         "a\nb",
+         {{"a\xE2\x80\xA8"
+           "b",
+           {red}}}},
+        {"CarriageReturn",
+         "a\rb",
+         {{"a\xE2\x80\xA8"
+           "b",
+           {red}}}},
+        {"CrLf",
+         "a\r\nb",
+         {{"a\xE2\x80\xA8"
+           "b",
+           {red}}}},
+        {"OnlyLineEnds", "\r\n\n\r", {{"\xE2\x80\xA8\xE2\x80\xA8\xE2\x80\xA8", {red}}}},
         {"Tab", "a\tb", {{"a\tb", {red}}}},
         // Text that looks like formatting shows as it was written.
         {"RtfDocument", R"({\rtf1 \b bold\b0 \par x})", {{R"({\rtf1 \b bold\b0 \par x})", {red}}}},
@@ -252,17 +264,17 @@ std::vector<ShownCase> ShownCases() {
          "b",
          {{"a" + ShownFffd(3) + "b", {red}}}},
         {"TruncatedAtEnd", "ab\xE2\x82", {{"ab" + ShownFffd(2), {red}}}},
-        // Control characters are kept in the text.
+        // Control characters show as their pictures, never raw.
         {"ControlCharacters",
          "a\x01"
          "b\x07"
          "c\x1B"
          "d\x7F"
          "e",
-         {{"a\x01"
-           "b\x07"
-           "c\x1B"
-           "d\x7F"
+         {{"a\xE2\x90\x81"
+           "b\xE2\x90\x87"
+           "c\xE2\x90\x9B"
+           "d\xE2\x90\xA1"
            "e",
            {red}}}},
         {"Arabic",

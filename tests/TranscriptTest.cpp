@@ -83,7 +83,7 @@ TEST_F(TranscriptTest, EntriesShowBoldColouredHeadersAndTextParagraphs) {
         {"alpha says:", true, kBlue},
         {"hi {there}", false, kBlue},
         {"192.168.1.20 says:", true, kRed},
-        {"caf\xC3\xA9", false, kRed},
+        {"caf\xC3\xA9\xE2\x80\xA8", false, kRed},
         {"Not sent: the peer is not reading.", false, kGrey},
         {R"(a{b}\c <b> says:)", true, kBlue},
         {"", false, QColor()},

@@ -5,8 +5,10 @@
 # socket (Qt's network module or the system's socket headers), nor chat/
 # the connections at all.
 # Every source and header of a folder is compiled for its include tree alone,
-# and every header it reaches, directly or through others, is checked.
+# and every header it reaches, directly or through others, is checked; the
+# files are compiled side by side, one for each processor.
 # Usage: layer-check.sh COMPILER SOURCE_DIR INCLUDE_DIRS (a :-separated list)
+# [FILE]: with FILE (relative to SOURCE_DIR), that file alone.
 set -uo pipefail
 
 compiler=$1
@@ -41,19 +43,28 @@ check_tree() {
         END { exit found }'
 }
 
-status=0
+# check_file FILE: prints what is wrong with one file; fails when anything is.
+check_file() {
+    local file=$1 tree
+    if ! tree=$("$compiler" "${flags[@]}" "$file" 2>&1 >/dev/null); then
+        echo "$file does not compile on its own includes:"
+        grep -E 'error:' <<<"$tree" | head -3
+        return 1
+    fi
+    check_tree "$file" "${forbidden[${file%%/*}]}" <<<"$tree"
+}
+
+self=$(realpath "${BASH_SOURCE[0]}")
 cd "$source_dir" || exit 2
+if (($# > 3)); then
+    check_file "$4"
+    exit
+fi
+status=0
 for folder in net chat ui; do
     for file in "$folder"/*.cpp "$folder"/*.h; do
-        [[ -e $file ]] || continue
-        if ! tree=$("$compiler" "${flags[@]}" "$file" 2>&1 >/dev/null); then
-            echo "$file does not compile on its own includes:"
-            grep -E 'error:' <<<"$tree" | head -3
-            status=1
-            continue
-        fi
-        check_tree "$file" "${forbidden[$folder]}" <<<"$tree" || status=1
+        [[ -e $file ]] && echo "$file"
     done
-done
+done | xargs -P "$(nproc)" -n 1 bash "$self" "$compiler" "$source_dir" "$3" || status=1
 [[ $status == 0 ]] && echo "Every folder includes only what its layer may see."
 exit $status

@@ -9,6 +9,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "chat/ChatWindow.h"
+#include "net/DescriptorReserve.h"
 #include "net/OwnAddress.h"
 #include "ui/Minimising.h"
 #include "ui/ProgramIconEngine.h"
@@ -22,6 +23,16 @@ constexpr int kColumns = 50;
 constexpr int kLines = 31;
 // The rows of the contact list that the smallest window shows.
 constexpr int kMinimumRows = 3;
+
+// The port may well be free: what is missing is room for the listening
+// socket beside the descriptors the program holds of its own.
+QString TooFewDescriptorsText() {
+    return QStringLiteral(
+               "Failed to create server: too few file descriptors. Kestrova may have %1 open at "
+               "once and holds %2 of its own; raise the limit of open files (ulimit -n).")
+        .arg(DescriptorReserve::Limit())
+        .arg(DescriptorReserve::OpenDescriptors());
+}
 
 // The window is named as well as titled: the toolkit would name a minimised
 // window by its icon text, which is empty.
@@ -93,14 +104,17 @@ ContactWindow::ContactWindow(const QString& localAddress)
 
 ContactWindow::~ContactWindow() = default;
 
-std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
+std::optional<ContactWindow::StartFailure> ContactWindow::Start(const DiscoveryScan::Range& range) {
     m_range = range;
-    const std::optional<ContactList::ListenFailure> failure =
+    using Failure = ContactList::ListenFailure;
+    const std::optional<Failure> failure =
         m_contacts.Listen(m_localAddress, static_cast<quint16>(range.port));
-    if (failure == ContactList::ListenFailure::NotBound) {
-        return QStringLiteral("Failed to create server. Port in use alrdy?");
+    if (failure == Failure::TooFewDescriptors) return StartFailure{TooFewDescriptorsText()};
+    if (failure == Failure::PortTaken || failure == Failure::NotBound) {
+        return StartFailure{QStringLiteral("Failed to create server. Port in use alrdy?"),
+                            failure == Failure::PortTaken};
     }
-    if (failure) return QStringLiteral("Failed to listen(). Port in use alrdy?");
+    if (failure) return StartFailure{QStringLiteral("Failed to listen(). Port in use alrdy?")};
     m_tray.SetIconVisible(true);
     m_scanTimer.start(1000);
     m_placement->Place(nullptr);
@@ -147,11 +161,17 @@ void ContactWindow::RemoveClient(int row, Connection* connection) {
     Sounds::Play(Sounds::kLostContact);
 }
 
+// A conversation that is open already comes forward, also from being
+// minimised or behind other windows.
 void ContactWindow::OpenChatAt(int row) {
     Connection* connection = m_contacts.ConnectionAt(row);
     if (connection == nullptr) return;
-    if (m_conversations.LinkedConnection(connection->PeerAddress()) == connection) return;
-    m_conversations.OpenChat(*connection, true);
+    const QString peerAddress = connection->PeerAddress();
+    const bool open = m_chats.Find(peerAddress) != nullptr;
+    if (!open || m_conversations.LinkedConnection(peerAddress) != connection) {
+        m_conversations.OpenChat(*connection, true);
+    }
+    if (open) BringConversationForward(peerAddress);
 }
 
 void ContactWindow::UnreadChanged(const QString& peerAddress, bool unread) {
@@ -239,7 +259,7 @@ void ContactWindow::HideChatsWhileMinimised() {
 
 void ContactWindow::ShowChatsAgain() {
     for (const QPointer<ChatWindow>& window : std::exchange(m_hiddenChats, {})) {
-        if (window != nullptr) window->show();
+        if (window != nullptr) window->ShowAgain();
     }
 }
 

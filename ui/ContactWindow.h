@@ -39,9 +39,16 @@ class ContactWindow : public QDialog {
     explicit ContactWindow(const QString& localAddress = {});
     ~ContactWindow() override;
 
+    // Why the window could not listen, as the user is told it.
+    struct StartFailure {
+        QString text;
+        // Another program, or a running Kestrova, holds the port.
+        bool portTaken = false;
+    };
+
     // Listens on the range's port, shows the window and starts the second
-    // until the scan. The text of the failure when the port cannot be had.
-    std::optional<QString> Start(const DiscoveryScan::Range& range);
+    // until the scan. The failure when the port cannot be had.
+    std::optional<StartFailure> Start(const DiscoveryScan::Range& range);
 
     // Brings the window back from the tray, or sends it there.
     void ComeBack();

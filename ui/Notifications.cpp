@@ -67,7 +67,8 @@ Notifications::~Notifications() = default;
 
 QString Notifications::Body(QByteArrayView text, bool markup) {
     const QByteArrayView kept = text.first(std::min(text.size(), kBodyBytes));
-    QString body = ShownText(kept);
+    // One line: a line break of the text reads as a space.
+    QString body = ShownText(kept).replace(QChar::LineSeparator, QLatin1Char(' '));
     const bool cut = body.size() > kBodyCharacters;
     if (cut)
         body.truncate(body.at(kBodyCharacters - 1).isHighSurrogate() ? kBodyCharacters - 1

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include <QString>
+#include <QStringView>
+
 #include "app/Settings.h"
 
 namespace {
@@ -25,8 +28,8 @@ bool SameSettings(const Settings& a, const Settings& b) {
            a.lastHost == b.lastHost && a.subnet == b.subnet;
 }
 
-bool IsTokenByte(char c) {
-    return std::string_view(" \t\n\v\f\r").find(c) == std::string_view::npos && c != '\0';
+bool IsValueCharacter(QChar c) {
+    return !QStringView(u" \t\n\v\f\r").contains(c) && !c.isNull();
 }
 
 void CheckValuesWellFormed(const Settings& settings, std::string_view bytes) {
@@ -36,21 +39,21 @@ void CheckValuesWellFormed(const Settings& settings, std::string_view bytes) {
     Require(read >= 1 || settings.port == defaults.port, "unread port changed");
     Require(read >= 2 || settings.firstHost == defaults.firstHost, "unread first host set");
     Require(read >= 3 || settings.lastHost == defaults.lastHost, "unread last host set");
-    Require(read == 4 || settings.subnet.empty(), "subnet set though not read");
+    Require(read == 4 || settings.subnet.isEmpty(), "subnet set though not read");
     Require(settings.IsComplete() == (read == 4), "IsComplete disagrees with the count");
     Require(
         read < 1 || (settings.port >= Settings::kMinPort && settings.port <= Settings::kMaxPort),
         "port out of range read");
     if (read < 4) return;
-    const std::string& subnet = settings.subnet;
-    Require(!subnet.empty(), "empty subnet counted as read");
-    for (char c : subnet) Require(IsTokenByte(c), "subnet holds whitespace or NUL");
-    Require(bytes.find(subnet) != std::string_view::npos, "subnet is not taken from the file");
+    const QString& subnet = settings.subnet;
+    Require(!subnet.isEmpty(), "empty subnet counted as read");
+    for (QChar c : subnet) Require(IsValueCharacter(c), "subnet holds whitespace or NUL");
+    Require(QString::fromUtf8(bytes).contains(subnet), "subnet is not taken from the file");
 }
 
 void CheckProblem(const Settings& settings) {
-    const std::string problem = settings.Problem();
-    Require(problem.empty() == (settings.IsComplete() && !settings.IsSubnetTooLong()),
+    const QString problem = settings.Problem();
+    Require(problem.isEmpty() == (settings.IsComplete() && !settings.IsSubnetTooLong()),
             "a problem told for usable values, or none for unusable ones");
     Require(problem.size() <= 200, "the message is not short");
 }
@@ -61,7 +64,7 @@ void CheckRewrite(const Settings& settings) {
     const int values[] = {settings.port, settings.firstHost, settings.lastHost};
     std::string text;
     for (int i = 0; i < settings.valuesRead && i < 3; ++i) text += std::to_string(values[i]) + ' ';
-    if (settings.IsComplete()) text += settings.subnet;
+    if (settings.IsComplete()) text += settings.subnet.toStdString();
     Require(SameSettings(Settings::Parse(text), settings), "rewritten values read differently");
 }
 

@@ -48,7 +48,7 @@ end_quietly "$(named_window Kestrova)" "with a session bus but no accessibility 
 exec {PEER_FD_first}>&-
 rm -r "$dir"
 
-start_accessibility_bus
+start_accessibility_bus --as-desktop
 start_listening_kestrova
 start_peer peer 127.0.0.3 "$port"
 peer_send peer "hello there"

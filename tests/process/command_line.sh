@@ -16,6 +16,8 @@ CASES=(
     "-v|$VERSION_LINE"
     "--version --no-such-option extra|$VERSION_LINE"
     "-platform xcb --help|--version"
+    "--help|runs in $XDG_CONFIG_HOME/kestrova,$"
+    "--help|kestrova-start writes that file"
 )
 
 # run_answering DIR ARGUMENTS...: runs the program in DIR under a guard time;

@@ -5,9 +5,9 @@
 # Attackers in another namespace, from 100 addresses, open 3 connections
 # each, at once, each sending a short message, and hold them: more than the
 # program can keep. It keeps as many as leave its reserve of descriptors
-# free (64 and 2 for each processor) and closes the rest at once; every
-# address it keeps a connection of gets its chat window, no other does. At
-# the limit, a second message on every kept connection is read. Once the
+# free (64 and 2 for each processor, at most a quarter of the limit) and
+# closes the rest at once; every address it keeps a connection of gets its
+# chat window, no other does. At the limit, a second message on every kept connection is read. Once the
 # attackers have gone, a new peer at 198.51.100.200 is kept and its "hello"
 # opens its window: nothing was lost to the siege. The program runs and
 # listens throughout.
@@ -18,9 +18,14 @@ PORT=8765
 LIMIT=256
 # The reserve counts the processors; which count the program takes (those
 # this process may run on, or all online) can differ under a CPU affinity,
-# so the reserve is checked against the smaller and the larger.
-RESERVE=$((64 + 2 * $(nproc)))
-RESERVE_AT_MOST=$((64 + 2 * $(nproc --all)))
+# so the reserve is checked against the smaller and the larger. It never
+# takes more than a quarter of the limit.
+reserve_for() {
+    local wanted=$((64 + 2 * $1))
+    echo $((wanted < LIMIT / 4 ? wanted : LIMIT / 4))
+}
+RESERVE=$(reserve_for "$(nproc)")
+RESERVE_AT_MOST=$(reserve_for "$(nproc --all)")
 PREFIX="kestrova$$"
 BRIDGE="$PREFIX-bridge"
 PROGRAM_NS="$PREFIX-program"

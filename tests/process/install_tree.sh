@@ -3,7 +3,9 @@
 # desktop program: the program and its menu launcher, the desktop entry, the
 # icon in every size, the AppStream metadata, the sounds, the manual pages,
 # the copyright file and the changelog. Each file passes the tool that reads
-# it: desktop-file-validate, appstreamcli, man.
+# it: desktop-file-validate, appstreamcli, man. The Release build that
+# run.sh and test.sh make installs as the README says too, its manual pages
+# with it, and leaves the manifest of what it installed.
 source "$(dirname "$0")/lib.bash"
 
 APP_ID=io.github.kestrova.Kestrova
@@ -90,8 +92,23 @@ check_manual_page() {
     echo "ok: the manual page renders without warnings"
 }
 
+check_release_install() {
+    local release
+    [[ -n "${KESTROVA_RELEASE_BINARY:-}" ]] || return 0
+    release=$(dirname "$KESTROVA_RELEASE_BINARY")
+    cmake --install "$release" --prefix "$SCRATCH/release-prefix" >"$SCRATCH/release-install.log" 2>&1 ||
+        fail "cmake --install of the Release build failed: $(tail -n 5 "$SCRATCH/release-install.log")"
+    for file in "${FILES[@]}"; do
+        [[ -f "$SCRATCH/release-prefix/$file" ]] || fail "the Release build's install lacks $file"
+    done
+    grep -qF "$SCRATCH/release-prefix/share/man/man1/kestrova.1.gz" "$release/install_manifest.txt" ||
+        fail "the Release build's install left no manifest"
+    echo "ok: the Release build installs all ${#FILES[@]} files and leaves their manifest"
+}
+
 install_kestrova
 check_files
 check_desktop_entry
 check_metainfo
 check_manual_page
+check_release_install

@@ -21,10 +21,18 @@ BACKGROUND_PIDS=()
 export QT_QPA_PLATFORM=xcb
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$SCRATCH/no-session-bus"
 unset WAYLAND_DISPLAY
-if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
-    export XDG_RUNTIME_DIR="$SCRATCH/runtime"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
-fi
+
+# Each test has a home of its own, with its settings, caches, data and
+# runtime folder in its scratch directory: nothing it does reaches the user's
+# desktop settings, and nothing an earlier run left changes its outcome.
+# Desktop settings that a helper writes (the accessibility bus's switch) go
+# to a key file in that home instead of the user's dconf database.
+export HOME="$SCRATCH/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_RUNTIME_DIR="$SCRATCH/runtime"
+export GSETTINGS_BACKEND=keyfile
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 # Ends what the test started: politely first, so that every program can
 # release what it holds. Only the shell's own children are signalled, so a
@@ -221,6 +229,29 @@ message_boxes() {
 
 has_message_box() {
     [[ -n "$(message_boxes)" ]]
+}
+
+# Prints the id of the program's viewable message box under a window
+# manager: a dialog titled "Kestrova" that the window manager has framed.
+framed_message_box() {
+    local id
+    for id in $(named_windows Kestrova); do
+        if is_viewable "$id" && is_dialog "$id" && xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '= '; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Confirms the framed message box with Return; true once the program has
+# ended. Meant for wait_until.
+framed_box_confirmed() {
+    local box
+    process_gone "$KESTROVA_PID" && return 0
+    box=$(framed_message_box) || return 1
+    timeout 5 xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+    process_gone "$KESTROVA_PID"
 }
 
 # True when the window is a normal one (its first type), as the contact and
@@ -573,6 +604,17 @@ start_notification_service() {
         fail "the notification service did not start: $(cat "$SCRATCH/notifications.log")"
 }
 
+# start_desktop_with_notifications: a virtual X display with a window
+# manager and a tray, a session bus of the test's own and the scripted
+# notification service on it.
+start_desktop_with_notifications() {
+    start_display
+    start_window_manager
+    start_tray
+    start_session_bus
+    start_notification_service
+}
+
 # invoke_notification ID ACTION: the user activates the notification ID
 # ("default": a click on it).
 invoke_notification() {
@@ -589,6 +631,12 @@ for line in open(sys.argv[1]):
     entry = json.loads(line)
     if entry["call"] == sys.argv[2]:
         print(entry[sys.argv[3]])' "$SCRATCH/notifications" "$1" "$2"
+}
+
+# notified SUMMARY BODY: true when the last Notify call has them.
+notified() {
+    [[ "$(notification_field Notify summary | tail -n 1)" == "$1" ]] &&
+        [[ "$(notification_field Notify body | tail -n 1)" == "$2" ]]
 }
 
 # Prints how many pixels of the program's tray icon are the unread mark's red.

@@ -7,19 +7,6 @@ source "$(dirname "$0")/lib.bash"
 start_display
 start_window_manager
 
-# Prints the id of the program's viewable message box, a dialog titled
-# "Kestrova" that the window manager has framed.
-framed_message_box() {
-    local id
-    for id in $(named_windows Kestrova); do
-        if is_viewable "$id" && is_dialog "$id" && xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '= '; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
 # centred WINDOW SLACK: true when the middle of the window's frame is within
 # SLACK pixels of the middle of the work area, across and down.
 centred() {

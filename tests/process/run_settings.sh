@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # run.sh writes a settings file for the machine's own /24 when there is none,
-# and stops before it installs or builds anything when there is no display.
+# and stops before it installs or builds anything when there is no display;
+# with one, it installs what the Debian package recommends too.
 # Checked on its functions alone, with the address list given: the program is
 # not built or started here.
 set -euo pipefail
@@ -27,6 +28,40 @@ for entry in "${CASES[@]}"; do
     [[ "$actual" == "$expected" ]] || fail "prefix of \"$addresses\": \"$actual\", expected \"$expected\""
 done
 echo "ok: subnet prefixes"
+
+# The addresses and routes of a machine, as `ip -4 -o addr show` and `ip -4
+# route show default` print them; `ip` answers from them, an address query
+# with "dev NAME" with that interface's lines only.
+ip() {
+    case "$*" in
+        "-4 route show default") printf '%s' "$ROUTES" ;;
+        "-4 -o addr show dev "*) printf '%s\n' "$ADDRESSES" | awk -v dev="$6" '$2 == dev' ;;
+        *) printf '%s' "$ADDRESSES" ;;
+    esac
+}
+
+BRIDGE_FIRST="3: docker0    inet 172.17.0.1/16 brd 172.17.255.255 scope global docker0
+4: wlan0    inet 192.168.1.23/24 brd 192.168.1.255 scope global dynamic wlan0
+5: tun0    inet 10.8.0.6/24 scope global tun0"
+# routes | addresses | expected prefix
+NETWORK_CASES=(
+    "default via 192.168.1.1 dev wlan0 proto dhcp metric 600|$BRIDGE_FIRST|192.168.1."
+    "default via 10.8.0.1 dev tun0
+default via 192.168.1.1 dev wlan0 metric 600|$BRIDGE_FIRST|10.8.0."
+    "|$BRIDGE_FIRST|172.17.0."
+    "default dev ppp0 scope link|$BRIDGE_FIRST|172.17.0."
+    "default via 192.168.1.1 dev wlan0|2: eth0    inet 192.168.1.23/24 scope global eth0|192.168.1."
+    "||"
+)
+for entry in "${NETWORK_CASES[@]}"; do
+    IFS='|' read -r -d '' ROUTES ADDRESSES expected <<<"$entry" || true
+    expected=${expected%$'\n'}
+    actual=$(machine_subnet_prefix)
+    [[ "$actual" == "$expected" ]] ||
+        fail "network of routes \"$ROUTES\" and addresses \"$ADDRESSES\": \"$actual\", expected \"$expected\""
+done
+unset -f ip
+echo "ok: the network is that of the default route's interface, else the first address's"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -63,3 +98,22 @@ fi
 [[ ! -e "$scratch/steps" ]] || fail "run.sh without a display still did: $(cat "$scratch/steps")"
 grep -q "No display" "$scratch/said" || fail "run.sh did not say that it needs a display: $(cat "$scratch/said")"
 echo "ok: no install or build without a display"
+
+# The packages that dist/package.cmake has the Debian package recommend.
+recommended_by_package() {
+    sed -n 's/^set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "\(.*\)")$/\1/p' "$(dirname "$0")/../../dist/package.cmake" |
+        tr -d ' ' | tr ',' '\n'
+}
+
+# run.sh's main, in a subshell that ends where it would install, so that it
+# never goes on to build or start the program.
+ensure_packages() {
+    printf '%s\n' "$@" >"$scratch/packages"
+    exit 0
+}
+(DISPLAY=:99 main) 2>/dev/null
+[[ -s "$scratch/packages" ]] || fail "run.sh asked for no packages"
+[[ -n "$(recommended_by_package)" ]] || fail "no recommended packages found in dist/package.cmake"
+missing=$(comm -23 <(recommended_by_package | sort) <(sort "$scratch/packages"))
+[[ -z "$missing" ]] || fail "run.sh does not install what the package recommends: $missing"
+echo "ok: run.sh installs what the package recommends: $(recommended_by_package | paste -sd " ")"

@@ -3,7 +3,8 @@
 # standard error and in a box, as a screen reader reads the box, no contact
 # window and no tray icon, and after OK the exit status 3. A message names the
 # value that cannot be read and what stands there; the one for a missing file
-# says where it was looked for and what to write in it.
+# says where it was looked for and what to write in it, and where a start
+# from the desktop menu (kestrova-start) keeps its file.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/accessibility.bash"
 
@@ -33,6 +34,7 @@ Write four values in it, separated by spaces or line ends: the port, the first a
 8765
 1 254
 192.168.1.
+Started from the desktop menu, or as kestrova-start, Kestrova reads them from $XDG_CONFIG_HOME/kestrova/settings.Kestrova instead, which kestrova-start writes for this machine's network on its first start.
 MESSAGE
 }
 

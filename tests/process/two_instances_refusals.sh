@@ -39,15 +39,21 @@ refused() {
     echo "ok: refused $what: $(cat "$SCRATCH/out")"
 }
 
+# Each case runs in a namespace of the test's own that stands for the
+# machine: one with an address in the network, one with none but its
+# loopback, so that what other programs do to the machine's own network
+# meanwhile (an address of theirs in 198.51.100.0/24) changes no outcome.
 check_refusals() {
-    local machine="kestrova$$-machine"
-    add_namespace "$machine"
-    ip -n "$machine" link add d0 type veth peer name d1
-    ip -n "$machine" addr add "${SUBNET}9/24" dev d0
-    refused "an own address in the network" "${SUBNET}9/24" ip netns exec "$machine" env DISPLAY=:9
-    refused "without root" "needs root" setpriv --reuid=65534 --regid=65534 --clear-groups env DISPLAY=:9
-    refused "without a display" "No display" env -u DISPLAY -u WAYLAND_DISPLAY
-    refused "a display over TCP" "over the network" env DISPLAY=localhost:10.0
+    local meeting="kestrova$$-meeting" apart="kestrova$$-apart"
+    add_namespace "$meeting"
+    ip -n "$meeting" link add d0 type veth peer name d1
+    ip -n "$meeting" addr add "${SUBNET}9/24" dev d0
+    add_namespace "$apart"
+    refused "an own address in the network" "${SUBNET}9/24" ip netns exec "$meeting" env DISPLAY=:9
+    refused "without root" "needs root" ip netns exec "$apart" \
+        setpriv --reuid=65534 --regid=65534 --clear-groups env DISPLAY=:9
+    refused "without a display" "No display" ip netns exec "$apart" env -u DISPLAY -u WAYLAND_DISPLAY
+    refused "a display over TCP" "over the network" ip netns exec "$apart" env DISPLAY=localhost:10.0
 }
 
 check_preconditions

@@ -10,12 +10,6 @@
 # so does a peer that writes every 50 ms.
 source "$(dirname "$0")/lib.bash"
 
-# notified SUMMARY BODY: true when the last Notify call has them.
-notified() {
-    [[ "$(notification_field Notify summary | tail -n 1)" == "$1" ]] &&
-        [[ "$(notification_field Notify body | tail -n 1)" == "$2" ]]
-}
-
 # closed ID: true when the notification ID was closed.
 closed() {
     notification_field CloseNotification id | grep -qx "$1"
@@ -36,11 +30,7 @@ bounded() {
     echo "ok: $1 made $calls calls to the service in $span s, all replacing one notification"
 }
 
-start_display
-start_window_manager
-start_tray
-start_session_bus
-start_notification_service
+start_desktop_with_notifications
 start_kestrova_in_tray
 start_peer first 127.0.0.2 "$port"
 wait_until 20 accepted "$port" 127.0.0.2 || fail "the program did not take the connection"

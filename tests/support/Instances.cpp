@@ -84,9 +84,9 @@ Instance::Instance(const std::string& address)
     : m_address(address),
       m_window(std::make_unique<ContactWindow>(QString::fromStdString(address))) {
     Settings settings;
-    settings.Load("settings.Kestrova");
-    m_startFailure = m_window->Start({QString::fromStdString(settings.subnet), settings.firstHost,
-                                      settings.lastHost, settings.port});
+    settings.Load(QStringLiteral("settings.Kestrova"));
+    m_startFailure = m_window->Start(
+        {settings.subnet, settings.firstHost, settings.lastHost, settings.port});
 }
 
 Instance::~Instance() = default;

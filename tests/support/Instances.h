@@ -61,7 +61,9 @@ class Instance {
 
     ContactWindow& Window() { return *m_window; }
     // What ended the start, as the program would show it; none when it started.
-    const std::optional<QString>& StartFailure() const { return m_startFailure; }
+    const std::optional<ContactWindow::StartFailure>& StartFailure() const {
+        return m_startFailure;
+    }
     // The contact window goes away when the scan runs.
     bool HasScanned() const;
     std::vector<std::string> ContactLines();
@@ -76,5 +78,5 @@ class Instance {
 
   private:
     std::unique_ptr<ContactWindow> m_window;
-    std::optional<QString> m_startFailure;
+    std::optional<ContactWindow::StartFailure> m_startFailure;
 };
