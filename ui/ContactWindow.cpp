@@ -10,7 +10,6 @@
 
 #include "chat/ChatWindow.h"
 #include "net/OwnAddress.h"
-#include "ui/Minimising.h"
 #include "ui/ProgramIconEngine.h"
 #include "ui/Sounds.h"
 #include "ui/Warning.h"
@@ -47,7 +46,8 @@ ContactWindow::ContactWindow(const QString& localAddress)
       m_chats(this),
       m_conversations(m_contacts, m_chats),
       m_tray(QApplication::windowIcon()),
-      m_notifications(QDBusConnection::sessionBus()) {
+      m_notifications(QDBusConnection::sessionBus()),
+      m_presence(*this, m_tray, m_trayHost, m_chats) {
     setWindowTitle(QStringLiteral("Kestrova"));
     NameForScreenReaders(*this, *m_list);
     // Every row is one line of text: the view takes the first one's height
@@ -83,8 +83,6 @@ ContactWindow::ContactWindow(const QString& localAddress)
     connect(&m_chats, &ChatWindows::MessagesUnread, &m_notifications, &Notifications::Show);
     connect(&m_notifications, &Notifications::Activated, this,
             &ContactWindow::BringConversationForward);
-    connect(&m_trayHost, &TrayHost::Ended, this, &ContactWindow::TrayHostEnded);
-    connect(&m_trayHost, &TrayHost::Started, this, &ContactWindow::TrayHostStarted);
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
     connect(&m_ownAddress, &OwnAddressLookup::Found, this, &ContactWindow::Scan);
     connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
@@ -164,82 +162,22 @@ void ContactWindow::BringConversationForward(const QString& peerAddress) {
     if (window != nullptr) window->BringForward();
 }
 
-// Where the desktop has no notification area the window goes to the taskbar
-// minimised instead of hidden, so the user always has a way back to it; its
-// chat windows stay shown either way. Where a minimised window cannot be
-// brought back, it stays shown.
 void ContactWindow::GoToTray() {
-    m_sentToTray = true;
-    m_tray.SetIconVisible(true);
-    if (Tray::IsTrayAvailable()) {
-        hide();
-        return;
-    }
-    if (!CanUndoMinimise()) return;
-    MinimiseToTaskbar();
-}
-
-void ContactWindow::MinimiseToTaskbar() {
-    m_minimisingItself = true;
-    setWindowState(windowState() | Qt::WindowMinimized);
-    show();
-    m_minimisingItself = false;
-}
-
-// The tray went while the window was away in it: the window comes back as a
-// minimised one, which the user reaches from the taskbar.
-void ContactWindow::TrayHostEnded() {
-    if (m_sentToTray && !isVisible() && !Tray::IsTrayAvailable()) MinimiseToTaskbar();
-}
-
-// A tray came: a window that was sent there and is still minimised goes
-// back into it; one that the user has open stays.
-void ContactWindow::TrayHostStarted() {
-    if (m_sentToTray && isVisible() && isMinimized() && Tray::IsTrayAvailable()) hide();
+    m_presence.GoToTray();
 }
 
 void ContactWindow::ComeBack() {
-    m_sentToTray = false;
-    m_tray.SetIconVisible(false);
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    m_presence.ComeBack();
 }
 
 bool ContactWindow::IsAway() const {
-    return !isVisible() || isMinimized();
+    return m_presence.IsAway();
 }
 
-// Minimised by the user, the window goes to the tray and its chat windows
-// hide with it until it comes back.
 void ContactWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) return;
-    const bool wasMinimised =
-        static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
-    if (!wasMinimised && isMinimized() && !m_minimisingItself) {
-        HideChatsWhileMinimised();
-        GoToTray();
-    }
-    if (wasMinimised && !isMinimized()) {
-        m_sentToTray = false;
-        m_tray.SetIconVisible(false);
-        ShowChatsAgain();
-    }
-}
-
-void ContactWindow::HideChatsWhileMinimised() {
-    for (const auto& window : m_chats.Windows()) {
-        if (!window->isVisible()) continue;
-        window->hide();
-        m_hiddenChats.emplace_back(window.get());
-    }
-}
-
-void ContactWindow::ShowChatsAgain() {
-    for (const QPointer<ChatWindow>& window : std::exchange(m_hiddenChats, {})) {
-        if (window != nullptr) window->show();
+    if (event->type() == QEvent::WindowStateChange) {
+        m_presence.WindowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
     }
 }
 
