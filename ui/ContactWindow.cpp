@@ -48,22 +48,7 @@ ContactWindow::ContactWindow(const QString& localAddress)
       m_tray(QApplication::windowIcon()),
       m_notifications(QDBusConnection::sessionBus()),
       m_presence(*this, m_tray, m_trayHost, m_chats) {
-    setWindowTitle(QStringLiteral("Kestrova"));
-    NameForScreenReaders(*this, *m_list);
-    // Every row is one line of text: the view takes the first one's height
-    // for all, instead of measuring each row again whenever one is added.
-    m_list->setUniformItemSizes(true);
-    // However small the window is made, the list shows a few rows of the
-    // widest address whole; the layout keeps the group's title whole.
-    const QFontMetrics listMetrics = m_list->fontMetrics();
-    m_list->setMinimumSize(m_list->minimumSizeHint() +
-                           QSize(listMetrics.horizontalAdvance(QStringLiteral("255.255.255.255")),
-                                 kMinimumRows * listMetrics.height()));
-    auto* group = new QGroupBox(QStringLiteral("Online contacts"));
-    (new QVBoxLayout(group))->addWidget(m_list);
-    (new QVBoxLayout(this))->addWidget(group);
-    const QFontMetrics metrics = fontMetrics();
-    resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
+    LayOut();
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
     // The row that the keyboard comes to, as the list takes the focus, is
@@ -90,6 +75,25 @@ ContactWindow::ContactWindow(const QString& localAddress)
 }
 
 ContactWindow::~ContactWindow() = default;
+
+void ContactWindow::LayOut() {
+    setWindowTitle(QStringLiteral("Kestrova"));
+    NameForScreenReaders(*this, *m_list);
+    // Every row is one line of text: the view takes the first one's height
+    // for all, instead of measuring each row again whenever one is added.
+    m_list->setUniformItemSizes(true);
+    // However small the window is made, the list shows a few rows of the
+    // widest address whole; the layout keeps the group's title whole.
+    const QFontMetrics listMetrics = m_list->fontMetrics();
+    m_list->setMinimumSize(m_list->minimumSizeHint() +
+                           QSize(listMetrics.horizontalAdvance(QStringLiteral("255.255.255.255")),
+                                 kMinimumRows * listMetrics.height()));
+    auto* group = new QGroupBox(QStringLiteral("Online contacts"));
+    (new QVBoxLayout(group))->addWidget(m_list);
+    (new QVBoxLayout(this))->addWidget(group);
+    const QFontMetrics metrics = fontMetrics();
+    resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
+}
 
 std::optional<QString> ContactWindow::Start(const DiscoveryScan::Range& range) {
     m_range = range;

@@ -72,6 +72,7 @@ class ContactWindow : public QDialog {
   private:
     void AddClient(Connection* connection);
     void RemoveClient(int row, Connection* connection);
+    void LayOut();
     void RunScan();
     void Scan(const QString& ownAddress);
     void WarnConnectNotStarted();
