@@ -118,7 +118,7 @@ TEST_F(ContactListTest, RemovingAConnectionThatIsNotListedClosesItAndChangesNoRo
 // nothing.
 TEST_F(ContactListTest, DoubleClickOnARowOpensThatContactsChat) {
     ASSERT_TRUE(RunEventsUntil([&] { return IsAway(Window()); }));
-    Window().TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ActivateIcon(Window().TrayIcon(), QSystemTrayIcon::DoubleClick);
     Connect("127.0.0.5");
     RawPeer& second = Connect("127.0.0.6");
     QListWidget& list = Window().List();

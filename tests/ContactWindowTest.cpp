@@ -48,7 +48,7 @@ bool IsNear(const QPoint& a, const QPoint& b) {
 // the icon brings it back, to stay until the user sends it away.
 void WaitUntilAwayAndComeBack(ContactWindow& window) {
     ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
-    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ActivateIcon(window.TrayIcon(), QSystemTrayIcon::DoubleClick);
     ASSERT_FALSE(IsAway(window));
 }
 
@@ -92,7 +92,7 @@ TEST_P(ContactWindowTest, MinimisingGoesAwayAndADoubleClickOnTheIconComesBack) {
     EXPECT_TRUE(window.TrayIcon().IsIconVisible());
     EXPECT_EQ(!window.isVisible(), HasTray());
 
-    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ActivateIcon(window.TrayIcon(), QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(window.TrayIcon().IsIconVisible());
@@ -107,7 +107,7 @@ TEST_P(ContactWindowTest, SingleAndRightClicksOnTheIconChangeNothing) {
     ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
     for (const auto reason :
          {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}) {
-        window.TrayIcon().ActivateForTesting(reason);
+        ActivateIcon(window.TrayIcon(), reason);
         EXPECT_TRUE(IsAway(window)) << reason;
         EXPECT_TRUE(window.TrayIcon().IsIconVisible()) << reason;
     }
@@ -116,7 +116,7 @@ TEST_P(ContactWindowTest, SingleAndRightClicksOnTheIconChangeNothing) {
 TEST_P(ContactWindowTest, DoubleClickInTheFirstSecondStillLeavesAWayBack) {
     Instance instance("127.0.0.2");
     ContactWindow& window = instance.Window();
-    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ActivateIcon(window.TrayIcon(), QSystemTrayIcon::DoubleClick);
     ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
     EXPECT_TRUE(window.TrayIcon().IsIconVisible());
 }
@@ -312,7 +312,7 @@ TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt)
     EXPECT_FALSE(chats[1]->isVisible());
     EXPECT_TRUE(IsAway(window));
 
-    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ActivateIcon(window.TrayIcon(), QSystemTrayIcon::DoubleClick);
     ASSERT_FALSE(IsAway(window));
     for (ChatWindow* chat : chats)
         EXPECT_TRUE(chat->isVisible()) << chat->PeerAddress().toStdString();
@@ -336,7 +336,7 @@ TEST_P(ContactWindowTest, ChatWindowsStayShownWhenTheProgramSendsTheWindowAway) 
     RunEventsFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(chat->isVisible());
 
-    window.TrayIcon().ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ActivateIcon(window.TrayIcon(), QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(chat->isVisible());
 }
 

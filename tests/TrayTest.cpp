@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 #include <vector>
 
+#include "tests/support/Instances.h"
 #include "ui/ContactWindow.h"
 #include "ui/Tray.h"
 
@@ -95,10 +96,10 @@ TEST(TrayTest, OnlyTheComeBackActivationAsksForTheWindow) {
     });
     for (const auto reason :
          {QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
-        tray.ActivateForTesting(reason);
+        ActivateIcon(tray, reason);
         EXPECT_TRUE(visibleAtRequest.empty()) << reason;
     }
-    tray.ActivateForTesting(QSystemTrayIcon::DoubleClick);
+    ActivateIcon(tray, QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(visibleAtRequest, std::vector<bool>{true});
     EXPECT_FALSE(tray.IsIconVisible());
 }

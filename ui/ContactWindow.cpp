@@ -11,7 +11,6 @@
 #include "chat/ChatWindow.h"
 #include "net/DescriptorReserve.h"
 #include "net/OwnAddress.h"
-#include "ui/Minimising.h"
 #include "ui/ProgramIconEngine.h"
 #include "ui/Sounds.h"
 #include "ui/Warning.h"
@@ -58,23 +57,9 @@ ContactWindow::ContactWindow(const QString& localAddress)
       m_chats(this),
       m_conversations(m_contacts, m_chats),
       m_tray(QApplication::windowIcon()),
-      m_notifications(QDBusConnection::sessionBus()) {
-    setWindowTitle(QStringLiteral("Kestrova"));
-    NameForScreenReaders(*this, *m_list);
-    // Every row is one line of text: the view takes the first one's height
-    // for all, instead of measuring each row again whenever one is added.
-    m_list->setUniformItemSizes(true);
-    // However small the window is made, the list shows a few rows of the
-    // widest address whole; the layout keeps the group's title whole.
-    const QFontMetrics listMetrics = m_list->fontMetrics();
-    m_list->setMinimumSize(m_list->minimumSizeHint() +
-                           QSize(listMetrics.horizontalAdvance(QStringLiteral("255.255.255.255")),
-                                 kMinimumRows * listMetrics.height()));
-    auto* group = new QGroupBox(QStringLiteral("Online contacts"));
-    (new QVBoxLayout(group))->addWidget(m_list);
-    (new QVBoxLayout(this))->addWidget(group);
-    const QFontMetrics metrics = fontMetrics();
-    resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
+      m_notifications(QDBusConnection::sessionBus()),
+      m_presence(*this, m_tray, m_trayHost, m_chats) {
+    LayOut();
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
     // The row that the keyboard comes to, as the list takes the focus, is
@@ -94,8 +79,6 @@ ContactWindow::ContactWindow(const QString& localAddress)
     connect(&m_chats, &ChatWindows::MessagesUnread, &m_notifications, &Notifications::Show);
     connect(&m_notifications, &Notifications::Activated, this,
             &ContactWindow::BringConversationForward);
-    connect(&m_trayHost, &TrayHost::Ended, this, &ContactWindow::TrayHostEnded);
-    connect(&m_trayHost, &TrayHost::Started, this, &ContactWindow::TrayHostStarted);
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
     connect(&m_ownAddress, &OwnAddressLookup::Found, this, &ContactWindow::Scan);
     connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
@@ -103,6 +86,25 @@ ContactWindow::ContactWindow(const QString& localAddress)
 }
 
 ContactWindow::~ContactWindow() = default;
+
+void ContactWindow::LayOut() {
+    setWindowTitle(QStringLiteral("Kestrova"));
+    NameForScreenReaders(*this, *m_list);
+    // Every row is one line of text: the view takes the first one's height
+    // for all, instead of measuring each row again whenever one is added.
+    m_list->setUniformItemSizes(true);
+    // However small the window is made, the list shows a few rows of the
+    // widest address whole; the layout keeps the group's title whole.
+    const QFontMetrics listMetrics = m_list->fontMetrics();
+    m_list->setMinimumSize(m_list->minimumSizeHint() +
+                           QSize(listMetrics.horizontalAdvance(QStringLiteral("255.255.255.255")),
+                                 kMinimumRows * listMetrics.height()));
+    auto* group = new QGroupBox(QStringLiteral("Online contacts"));
+    (new QVBoxLayout(group))->addWidget(m_list);
+    (new QVBoxLayout(this))->addWidget(group);
+    const QFontMetrics metrics = fontMetrics();
+    resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
+}
 
 std::optional<ContactWindow::StartFailure> ContactWindow::Start(const DiscoveryScan::Range& range) {
     m_range = range;
@@ -184,82 +186,22 @@ void ContactWindow::BringConversationForward(const QString& peerAddress) {
     if (window != nullptr) window->BringForward();
 }
 
-// Where the desktop has no notification area the window goes to the taskbar
-// minimised instead of hidden, so the user always has a way back to it; its
-// chat windows stay shown either way. Where a minimised window cannot be
-// brought back, it stays shown.
 void ContactWindow::GoToTray() {
-    m_sentToTray = true;
-    m_tray.SetIconVisible(true);
-    if (Tray::IsTrayAvailable()) {
-        hide();
-        return;
-    }
-    if (!CanUndoMinimise()) return;
-    MinimiseToTaskbar();
-}
-
-void ContactWindow::MinimiseToTaskbar() {
-    m_minimisingItself = true;
-    setWindowState(windowState() | Qt::WindowMinimized);
-    show();
-    m_minimisingItself = false;
-}
-
-// The tray went while the window was away in it: the window comes back as a
-// minimised one, which the user reaches from the taskbar.
-void ContactWindow::TrayHostEnded() {
-    if (m_sentToTray && !isVisible() && !Tray::IsTrayAvailable()) MinimiseToTaskbar();
-}
-
-// A tray came: a window that was sent there and is still minimised goes
-// back into it; one that the user has open stays.
-void ContactWindow::TrayHostStarted() {
-    if (m_sentToTray && isVisible() && isMinimized() && Tray::IsTrayAvailable()) hide();
+    m_presence.GoToTray();
 }
 
 void ContactWindow::ComeBack() {
-    m_sentToTray = false;
-    m_tray.SetIconVisible(false);
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    m_presence.ComeBack();
 }
 
 bool ContactWindow::IsAway() const {
-    return !isVisible() || isMinimized();
+    return m_presence.IsAway();
 }
 
-// Minimised by the user, the window goes to the tray and its chat windows
-// hide with it until it comes back.
 void ContactWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) return;
-    const bool wasMinimised =
-        static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
-    if (!wasMinimised && isMinimized() && !m_minimisingItself) {
-        HideChatsWhileMinimised();
-        GoToTray();
-    }
-    if (wasMinimised && !isMinimized()) {
-        m_sentToTray = false;
-        m_tray.SetIconVisible(false);
-        ShowChatsAgain();
-    }
-}
-
-void ContactWindow::HideChatsWhileMinimised() {
-    for (const auto& window : m_chats.Windows()) {
-        if (!window->isVisible()) continue;
-        window->hide();
-        m_hiddenChats.emplace_back(window.get());
-    }
-}
-
-void ContactWindow::ShowChatsAgain() {
-    for (const QPointer<ChatWindow>& window : std::exchange(m_hiddenChats, {})) {
-        if (window != nullptr) window->ShowAgain();
+    if (event->type() == QEvent::WindowStateChange) {
+        m_presence.WindowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ui/Notifications.h"
 #include "ui/Tray.h"
 #include "ui/TrayHost.h"
+#include "ui/TrayPresence.h"
 
 class QListWidget;
 
@@ -78,15 +79,11 @@ class ContactWindow : public QDialog {
   private:
     void AddClient(Connection* connection);
     void RemoveClient(int row, Connection* connection);
+    void LayOut();
     void RunScan();
     void Scan(const QString& ownAddress);
     void WarnConnectNotStarted();
-    void HideChatsWhileMinimised();
-    void ShowChatsAgain();
     void UnreadChanged(const QString& peerAddress, bool unread);
-    void MinimiseToTaskbar();
-    void TrayHostEnded();
-    void TrayHostStarted();
 
     QString m_localAddress;
     DiscoveryScan::Range m_range;
@@ -100,8 +97,5 @@ class ContactWindow : public QDialog {
     TrayHost m_trayHost;
     QTimer m_scanTimer;
     OwnAddressLookup m_ownAddress;
-    bool m_minimisingItself = false;
-    // Sent to the tray, by the program or the user, and not yet back.
-    bool m_sentToTray = false;
-    std::vector<QPointer<ChatWindow>> m_hiddenChats;
+    TrayPresence m_presence;
 };

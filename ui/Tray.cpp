@@ -100,7 +100,7 @@ void Tray::Update() {
     const bool visible = m_wanted || IsMarked();
     if (m_icon == nullptr) {
         if (!visible || !CanHaveIcon()) return;
-        m_icon = std::make_unique<QSystemTrayIcon>(m_image);
+        m_icon = std::make_unique<QSystemTrayIcon>(m_image, this);
         m_icon->setContextMenu(m_menu.get());
         connect(m_icon.get(), &QSystemTrayIcon::activated, this, &Tray::OnActivated);
     }
@@ -121,10 +121,6 @@ bool Tray::IsTrayAvailable() {
 
 void Tray::SetTrayAvailableForTesting(std::optional<bool> available) {
     TrayAvailableOverride() = available;
-}
-
-void Tray::ActivateForTesting(QSystemTrayIcon::ActivationReason reason) {
-    OnActivated(reason);
 }
 
 void Tray::OnActivated(QSystemTrayIcon::ActivationReason reason) {

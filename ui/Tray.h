@@ -40,10 +40,8 @@ class Tray : public QObject {
     // Whether an activation is the request to come back.
     static bool IsComeBack(QSystemTrayIcon::ActivationReason reason, bool statusNotifierHost);
     static bool IsTrayAvailable();
-    // Test seams: a desktop with or without a tray (none: the real one), and
-    // an activation as the icon reports it.
+    // Test seam: a desktop with or without a tray (none: the real one).
     static void SetTrayAvailableForTesting(std::optional<bool> available);
-    void ActivateForTesting(QSystemTrayIcon::ActivationReason reason);
 
   signals:
     void ComeBackRequested();
@@ -56,6 +54,8 @@ class Tray : public QObject {
     QIcon m_image;
     QIcon m_marked;
     std::unique_ptr<QMenu> m_menu;
+    // A child, so that what it reports can be observed and driven through
+    // its signals; it goes before the menu it shows.
     std::unique_ptr<QSystemTrayIcon> m_icon;
     bool m_wanted = false;
     int m_unreadConversations = 0;

@@ -68,6 +68,10 @@ ChatWindow* FirstChat(ContactWindow& contacts) {
     return contacts.Chats().Oldest();
 }
 
+void ActivateIcon(Tray& tray, QSystemTrayIcon::ActivationReason reason) {
+    if (QSystemTrayIcon* icon = tray.findChild<QSystemTrayIcon*>()) emit icon->activated(reason);
+}
+
 int FreeLoopbackPort() {
     const int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = IPv4Address("0.0.0.0", 0);

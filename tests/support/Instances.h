@@ -45,6 +45,8 @@ bool IsAway(const ContactWindow& contacts);
 // The chat window the contact window opened first of those still open;
 // null when none is.
 ChatWindow* FirstChat(ContactWindow& contacts);
+// The tray's icon reports an activation, as the notification area does.
+void ActivateIcon(Tray& tray, QSystemTrayIcon::ActivationReason reason);
 // A port that is free on every address used by the tests; throws when there
 // is none.
 int FreeLoopbackPort();
