@@ -120,6 +120,7 @@ void WindowPlacement::Place(const QWidget* owner) {
     if (!placed) return;
     SetFrameRect(&m_window, *placed, m_guessedFrame.decorations);
     m_pendingCentre = centre;
+    m_frameLooks = 0;
     m_placedSize = m_window.size();
 }
 
@@ -135,6 +136,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
 void WindowPlacement::Shown() {
     if (!m_pendingCentre || !m_window.isVisible()) return;
     const bool framed = m_window.frameGeometry() != m_window.geometry();
+    if (!framed) LookForTheFrameAgain();
     if (!framed && m_window.size() == m_placedSize) return;
     const QPoint centre = *m_pendingCentre;
     if (framed) m_pendingCentre.reset();
@@ -145,6 +147,15 @@ void WindowPlacement::Shown() {
     if (placed && *placed != m_window.frameGeometry()) {
         SetFrameRect(&m_window, *placed, frame.decorations);
     }
+}
+
+// A busy window manager may move the window into its frame before it says
+// how large the frame is, and nothing moves the window once it has: until
+// the frame is known the window is looked at again, for a while.
+void WindowPlacement::LookForTheFrameAgain() {
+    if (m_frameLooks >= kFrameLooks) return;
+    ++m_frameLooks;
+    QTimer::singleShot(kFrameLookInterval, this, &WindowPlacement::Shown);
 }
 
 // The window's frame centred on the point, fitted within the area of the

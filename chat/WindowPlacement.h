@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -54,6 +55,7 @@ class WindowPlacement : public QObject {
     };
 
     void Shown();
+    void LookForTheFrameAgain();
     std::optional<QRect> Around(const QPoint& centre, const Frame& frame) const;
 
     QWidget& m_window;
@@ -63,4 +65,8 @@ class WindowPlacement : public QObject {
     std::optional<QPoint> m_pendingCentre;
     Frame m_guessedFrame;
     QSize m_placedSize;
+    // Looks for the frame after the show, at most two seconds' worth.
+    static constexpr int kFrameLooks = 40;
+    static constexpr std::chrono::milliseconds kFrameLookInterval{50};
+    int m_frameLooks = 0;
 };
