@@ -45,12 +45,13 @@ QString MissingSettingsText() {
             "192.168.1.1 to 192.168.1.254:\n"
             "8765\n1 254\n192.168.1.")
             .arg(QDir::current().absoluteFilePath(QString::fromLatin1(kSettingsFile)));
-    if (QDir::current() != QDir(MenuFolder())) {
+    const QDir menuFolder(MenuFolder());
+    if (QDir::current() != menuFolder) {
         text += QStringLiteral(
                     "\nStarted from the desktop menu, or as kestrova-start, Kestrova reads them "
                     "from %1 instead, which kestrova-start writes for this machine's network on "
                     "its first start.")
-                    .arg(QDir(MenuFolder()).filePath(QString::fromLatin1(kSettingsFile)));
+                    .arg(menuFolder.filePath(QString::fromLatin1(kSettingsFile)));
     }
     return text;
 }
@@ -117,8 +118,8 @@ int RunKestrova() {
     }
     const Settings settings = ReadSettings();
     ContactWindow window;
-    const DiscoveryScan::Range range{settings.subnet, settings.firstHost,
-                                     settings.lastHost, settings.port};
+    const DiscoveryScan::Range range{settings.subnet, settings.firstHost, settings.lastHost,
+                                     settings.port};
     if (const auto failure = window.Start(range)) {
         // The user started Kestrova again: the running one comes forward.
         if (failure->portTaken && RunningInstance::AskToComeForward()) return 0;
