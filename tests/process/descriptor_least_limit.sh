@@ -5,14 +5,18 @@
 # and at 64 it listens and a peer's message opens the peer's chat window:
 # its reserve of descriptors is never so large that it takes the program's
 # own listening socket away. Below that least limit it ends with status 3 at
-# once, saying on standard error that it has too few file descriptors. At
-# the least limit with descriptors that the starting program left open
-# taking its room, the box and standard error say the same of the
-# listening socket, naming the limit, and it ends with status 3.
+# once, saying on standard error that it has too few file descriptors. With
+# descriptors that the starting program left open taking its reserve's room,
+# the box and standard error say the same of the listening socket, naming
+# the limit, and it ends with status 3. That case runs under 128 (a reserve
+# of 32) with 96 left open, so that some room stays for the box: the
+# undefined-behaviour checker opens a pipe to look at an object's type the
+# first time it meets it, and with no descriptor free it takes a sound
+# object for a broken one and ends the program.
 source "$(dirname "$0")/lib.bash"
 
 # limit | what the program does under it
-LIMITS=("32|runs" "64|runs" "31|refuses" "16|refuses" "32|finds its room taken")
+LIMITS=("32|runs" "64|runs" "31|refuses" "16|refuses" "128|finds its room taken")
 
 # start_under_limit LIMIT [INHERITED]: starts the program scanning nothing on
 # a free port under the limit of open files, as start_listening_kestrova
@@ -50,7 +54,7 @@ check_refuses() {
 }
 
 check_room_taken() {
-    start_under_limit "$1" 14
+    start_under_limit "$1" 96
     wait_for 60 framed_message_box >/dev/null || fail "no message box appeared: $(cat "$dir/stderr")"
     wait_until 30 framed_box_confirmed || fail "the message box could not be confirmed"
     wait_for_exit "$KESTROVA_PID"
