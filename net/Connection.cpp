@@ -1,7 +1,6 @@
 #include "net/Connection.h"
 
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "net/ConnectAttempt.h"
 #include "net/DescriptorReserve.h"
+#include "net/TcpState.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ int BoundSocket(const QHostAddress& local) {
         close(descriptor);
         return -1;
     }
+    if (descriptor >= 0) TcpState::WatchPeer(descriptor);
     return descriptor;
 }
 
@@ -44,6 +45,7 @@ Connection::Connection(QTcpSocket* accepted, QObject* parent)
       m_counted(true) {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kReadBytes);
+    TcpState::WatchPeer(m_socket->socketDescriptor());
     DescriptorReserve::SocketOpened();
     Watch();
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -62,6 +64,8 @@ Connection::~Connection() {
 // A failure that the system knows inside the connect call is reported from
 // the event loop too, like every other outcome.
 void Connection::Watch() {
+    m_acknowledgements.setInterval(kAcknowledgementCheck);
+    connect(&m_acknowledgements, &QTimer::timeout, this, &Connection::CheckAcknowledged);
     connect(m_socket, &QTcpSocket::connected, this, &Connection::OnConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::OnReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::OnDisconnected);
@@ -89,28 +93,25 @@ bool Connection::ConnectTo(const QString& host, quint16 port, const QString& bin
     return true;
 }
 
-bool Connection::SendText(const QByteArray& text) {
+std::optional<qint64> Connection::SendText(const QByteArray& text) {
     const qint64 size = text.size() + 1;
-    if (m_ended || m_socket->bytesToWrite() + size > kMaxUnsentBytes) return false;
+    if (m_ended || m_socket->bytesToWrite() + size > kMaxUnsentBytes) return std::nullopt;
     m_socket->write(text.constData(), size);
-    return true;
+    m_sent += size;
+    if (!m_acknowledgements.isActive()) m_acknowledgements.start();
+    return m_sent;
 }
 
 void Connection::Close() {
     m_ended = true;
+    m_acknowledgements.stop();
     delete m_attempt;
     disconnect(m_socket, nullptr, this, nullptr);
     m_socket->abort();
 }
 
 bool Connection::IsClosedByPeer() const {
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    const auto descriptor = static_cast<int>(m_socket->socketDescriptor());
-    if (descriptor < 0 || getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
-        return true;
-    }
-    return info.tcpi_state != TCP_ESTABLISHED;
+    return !TcpState::IsEstablished(m_socket->socketDescriptor());
 }
 
 void Connection::OnConnected() {
@@ -138,9 +139,13 @@ void Connection::OnReadyRead() {
 }
 
 // The toolkit reports the close while the last bytes it read still wait in
-// its buffer: they are reported first.
+// its buffer: they are reported first. The toolkit tells a peer's close and
+// reset apart from nothing, but a connection that timed out or failed ends
+// with another error.
 void Connection::OnDisconnected() {
     if (m_ended) return;
+    m_lost = m_socket->error() != QAbstractSocket::RemoteHostClosedError;
+    m_acknowledgements.stop();
     const QByteArray rest = m_socket->readAll();
     Report(m_framer.Feed(rest.constData(), static_cast<size_t>(rest.size())));
     Report(m_framer.Flush());
@@ -156,4 +161,17 @@ void Connection::Report(const std::vector<std::string>& messages) {
         arrived.append(QByteArray(message.data(), static_cast<qsizetype>(message.size())));
     }
     emit MessagesArrived(this, arrived);
+}
+
+// What the toolkit still holds has not reached the kernel; of what has, the
+// kernel holds what the peer has not acknowledged.
+void Connection::CheckAcknowledged() {
+    const std::optional<qint64> unacknowledged =
+        TcpState::UnacknowledgedBytes(m_socket->socketDescriptor());
+    if (!unacknowledged) return;
+    const qint64 acknowledged = m_sent - m_socket->bytesToWrite() - *unacknowledged;
+    if (acknowledged == m_sent) m_acknowledgements.stop();
+    if (acknowledged <= m_acknowledged) return;
+    m_acknowledged = acknowledged;
+    emit Acknowledged(this, acknowledged);
 }

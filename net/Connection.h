@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,10 @@ class QTcpSocket;
 // One TCP connection to one peer, outgoing (started by the scan) or incoming
 // (taken by the listener). A message on the wire is its text bytes and one
 // NUL; nothing else travels. The connection reports what arrives and that
-// it ended; its owner decides what happens, and ends it with deleteLater.
-// After Closed, ConnectFailed or Close nothing more is reported.
+// it ended, and how far the peer's computer has acknowledged what was sent;
+// its owner decides what happens, and ends it with deleteLater. A peer that
+// stops answering ends the connection within TcpState::kGiveUpAfter. After
+// Closed, ConnectFailed or Close nothing more is reported.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -31,6 +36,8 @@ class Connection : public QObject {
     // toolkit reads no more than its read buffer holds, so that buffer is
     // the bound.
     static constexpr qint64 kReadBytes = 512;
+    // How often sent bytes that wait for their acknowledgement are looked at.
+    static constexpr std::chrono::milliseconds kAcknowledgementCheck{50};
 
     // An outgoing connection, idle until ConnectTo.
     explicit Connection(QObject* parent = nullptr);
@@ -46,10 +53,11 @@ class Connection : public QObject {
     // already in use, or no descriptor left outside the reserve.
     bool ConnectTo(const QString& host, quint16 port, const QString& bindAddress);
     // Sends one message: the text and its NUL. What the socket does not take
-    // now waits and goes out, in order, when it can. False, and nothing of
-    // the message is sent, when it would not fit beside what already waits:
-    // what waits is neither cut nor reordered.
-    bool SendText(const QByteArray& text);
+    // now waits and goes out, in order, when it can. Gives where the message
+    // ends in the stream of everything sent, as Acknowledged counts it; none,
+    // and nothing of the message is sent, when it would not fit beside what
+    // already waits: what waits is neither cut nor reordered.
+    std::optional<qint64> SendText(const QByteArray& text);
     // Ends the connection at once; nothing is reported afterwards, not even
     // what was already due.
     void Close();
@@ -60,6 +68,9 @@ class Connection : public QObject {
     // Whether the peer has closed or reset its end, even while bytes it sent
     // before are still waiting to be read.
     bool IsClosedByPeer() const;
+    // Whether the connection ended without the peer closing it: the peer
+    // stopped answering, or the network failed. Meaningful from Closed on.
+    bool WasLost() const { return m_lost; }
     const QTcpSocket& Socket() const { return *m_socket; }
 
   signals:
@@ -71,8 +82,11 @@ class Connection : public QObject {
     void ConnectFailed(Connection* connection, bool started);
     // Messages completed by one read, in order.
     void MessagesArrived(Connection* connection, const QList<QByteArray>& messages);
-    // The peer closed or reset the connection; every message before it has
-    // been reported.
+    // The peer's computer has acknowledged every byte sent up to `end` (an
+    // end that SendText gave). Checked while sent bytes wait for it.
+    void Acknowledged(Connection* connection, qint64 end);
+    // The connection ended: the peer closed or reset it, or it was lost;
+    // every message before it has been reported.
     void Closed(Connection* connection);
 
   private:
@@ -82,11 +96,17 @@ class Connection : public QObject {
     void OnReadyRead();
     void OnDisconnected();
     void Report(const std::vector<std::string>& messages);
+    void CheckAcknowledged();
 
     QTcpSocket* m_socket;
     MessageFramer m_framer;
     QString m_peerAddress;
     QPointer<ConnectAttempt> m_attempt;
+    QTimer m_acknowledgements;
+    // Bytes handed to the socket so far, and of them acknowledged so far.
+    qint64 m_sent = 0;
+    qint64 m_acknowledged = 0;
     bool m_counted = false;
     bool m_ended = false;
+    bool m_lost = false;
 };

@@ -1,8 +1,10 @@
 #include "net/ContactList.h"
 
 #include "net/Listener.h"
+#include "net/Redial.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -15,12 +17,13 @@ auto Find(Owned& owned, const Connection& connection) {
 }  // namespace
 
 ContactList::ContactList(QObject* parent)
-    : QObject(parent), m_listener(std::make_unique<Listener>(*this)) {}
+    : QObject(parent), m_listener(std::make_unique<Listener>(*this)), m_redial(new Redial(*this)) {}
 
 ContactList::~ContactList() = default;
 
 std::optional<ContactList::ListenFailure> ContactList::Listen(const QString& address,
                                                               quint16 port) {
+    m_redial->SetTarget(port, address);
     return m_listener->Listen(address, port);
 }
 
@@ -57,10 +60,21 @@ std::unique_ptr<Connection> ContactList::TakeConnecting(Connection& connection) 
 // same with thousands of contacts as with a few.
 void ContactList::AddClient(std::unique_ptr<Connection> connection) {
     Connection& added = *connection;
+    MakeRoomAt(added.PeerAddress());
     connect(&added, &Connection::Closed, this, &ContactList::RemoveClient);
     m_listed.push_back(std::move(connection));
     m_listedByAddress[added.PeerAddress()].push_back(&added);
+    m_redial->PeerFound(added.PeerAddress());
     emit Added(&added);
+}
+
+void ContactList::MakeRoomAt(const QString& peerAddress) {
+    const auto listed = m_listedByAddress.find(peerAddress);
+    if (listed == m_listedByAddress.end()) return;
+    std::vector<Connection*> open;
+    std::copy_if(listed->begin(), listed->end(), std::back_inserter(open),
+                 [](const Connection* c) { return !c->IsClosedByPeer(); });
+    if (static_cast<int>(open.size()) >= kMaxConnectionsPerAddress) RemoveClient(open.front());
 }
 
 // A connection may be taken out from inside one of its own signals, so it
@@ -75,14 +89,16 @@ void ContactList::RemoveClient(Connection* connection) {
         return;
     }
     Connection& removed = *listed->release();
-    const int row = static_cast<int>(listed - m_listed.begin());
     m_listed.erase(listed);
     std::vector<Connection*>& same = m_listedByAddress[removed.PeerAddress()];
     same.erase(std::find(same.begin(), same.end(), &removed));
-    if (same.empty()) m_listedByAddress.remove(removed.PeerAddress());
+    if (same.empty()) {
+        m_listedByAddress.remove(removed.PeerAddress());
+        if (removed.WasLost()) m_redial->PeerLost(removed.PeerAddress());
+    }
     removed.Close();
     removed.deleteLater();
-    emit Removed(row, &removed);
+    emit Removed(&removed);
 }
 
 Connection* ContactList::ConnectionAt(int row) const {
@@ -90,15 +106,10 @@ Connection* ContactList::ConnectionAt(int row) const {
     return m_listed[static_cast<size_t>(row)].get();
 }
 
-Connection* ContactList::FirstListedAt(const QString& peerAddress) const {
+Connection* ContactList::NewestListedAt(const QString& peerAddress) const {
     const auto listed = m_listedByAddress.find(peerAddress);
-    return listed == m_listedByAddress.end() ? nullptr : listed->front();
-}
-
-bool ContactList::IsAddressFull(const QString& peerAddress) const {
-    const auto listed = m_listedByAddress.find(peerAddress);
-    if (listed == m_listedByAddress.end()) return false;
-    const auto open = std::count_if(listed->begin(), listed->end(),
-                                    [](const Connection* c) { return !c->IsClosedByPeer(); });
-    return open >= kMaxConnectionsPerAddress;
+    if (listed == m_listedByAddress.end()) return nullptr;
+    const auto open = std::find_if(listed->rbegin(), listed->rend(),
+                                   [](const Connection* c) { return !c->IsClosedByPeer(); });
+    return open != listed->rend() ? *open : listed->back();
 }

@@ -10,11 +10,12 @@
 #include "net/Connection.h"
 
 class Listener;
+class Redial;
 
-// The live connections, oldest first, each once: row i of the contact
-// window is the connection at position i. The list owns its connections,
-// listed ones and outgoing ones whose connect is under way, and the
-// listening endpoint that brings the incoming ones; it reports every change
+// The live connections, oldest first, each once; a peer address may have a
+// few. The list owns its connections, listed ones and outgoing ones whose
+// connect is under way, the listening endpoint that brings the incoming
+// ones, and the redial that brings lost peers back; it reports every change
 // and decides nothing about what the user sees.
 class ContactList : public QObject {
     Q_OBJECT
@@ -23,8 +24,11 @@ class ContactList : public QObject {
     // As many open connections as one real peer holds at once: one from
     // each side's scan when both found each other, and its next connection
     // while the close of an old one is still on its way. Anything more from
-    // one address is not a peer being found. Connections that the peer has
-    // closed, whose last messages are still being read, do not count.
+    // one address is not a peer being found, and the oldest of them goes
+    // for the newest: a peer that restarted, however often, is listed again
+    // at once, while its old connections have not yet been found dead.
+    // Connections that the peer has closed, whose last messages are still
+    // being read, do not count.
     static constexpr int kMaxConnectionsPerAddress = 3;
 
     // Why listening failed: too few descriptors left for the listening
@@ -36,13 +40,16 @@ class ContactList : public QObject {
     ~ContactList() override;
 
     // Listens on port at address (empty: every local IPv4 address), so that
-    // every connection accepted there is listed; what failed, when it failed.
+    // every connection accepted there is listed, and dials lost peers at the
+    // same port from the same address; what failed, when it failed.
     std::optional<ListenFailure> Listen(const QString& address, quint16 port);
     quint16 ListeningPort() const;
     // A new outgoing connection, kept by the list: it is listed when its
     // connect succeeds and destroyed when it fails.
     Connection& AddConnecting();
-    // Lists a connection that has just been established.
+    // Lists a connection that has just been established; at an address that
+    // holds as many open connections as a peer can have, its oldest open one
+    // goes first.
     void AddClient(std::unique_ptr<Connection> connection);
     // Takes a connection out, closes it and destroys it once the event loop
     // is back, listed or not; Removed still sees it.
@@ -50,19 +57,18 @@ class ContactList : public QObject {
 
     // The connection of a row; null for -1 or past the end.
     Connection* ConnectionAt(int row) const;
-    // The oldest listed connection of an address; null when there is none.
-    Connection* FirstListedAt(const QString& peerAddress) const;
-    // Whether an address already holds as many open listed connections as a
-    // peer can have.
-    bool IsAddressFull(const QString& peerAddress) const;
+    // The newest listed connection of an address that the peer has not
+    // closed, else its newest; null when it has none.
+    Connection* NewestListedAt(const QString& peerAddress) const;
     size_t Count() const { return m_listed.size(); }
+    const Redial& Redialling() const { return *m_redial; }
 
   signals:
     // A connection was listed as the last row.
     void Added(Connection* connection);
-    // A connection was taken out of `row`; it is destroyed once the event
-    // loop is back.
-    void Removed(int row, Connection* connection);
+    // A connection was taken out; it is destroyed once the event loop is
+    // back.
+    void Removed(Connection* connection);
     // An outgoing connect could not be started: its target is not an
     // address or a known host name, or cannot be reached from here.
     void ConnectNotStarted();
@@ -71,9 +77,11 @@ class ContactList : public QObject {
     void ListEstablished(Connection* connection);
     void EndConnect(Connection* connection, bool started);
     std::unique_ptr<Connection> TakeConnecting(Connection& connection);
+    void MakeRoomAt(const QString& peerAddress);
 
     std::vector<std::unique_ptr<Connection>> m_listed;
     std::vector<std::unique_ptr<Connection>> m_connecting;
     QHash<QString, std::vector<Connection*>> m_listedByAddress;
     std::unique_ptr<Listener> m_listener;
+    Redial* m_redial;
 };

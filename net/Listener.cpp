@@ -65,14 +65,8 @@ void Listener::incomingConnection(qintptr descriptor) {
     addPendingConnection(socket.release());
 }
 
-// One host holding connection after connection would take the descriptors
-// every other peer needs: it is turned away at once, unseen.
 void Listener::TakePending() {
     while (QTcpSocket* socket = nextPendingConnection()) {
-        if (m_contacts.IsAddressFull(socket->peerAddress().toString())) {
-            delete socket;
-            continue;
-        }
         m_contacts.AddClient(std::make_unique<Connection>(socket));
     }
 }

@@ -25,7 +25,7 @@ KESTROVA_TEST_PACKAGES=(
     libgtest-dev xvfb xauth xdotool x11-utils x11-xserver-utils trayer openbox dbus-x11 clang libclang-rt-14-dev
     libbenchmark-dev fonts-dejavu-core netcat-openbsd procps
     desktop-file-utils appstream man-db groff-base
-    dbus-daemon dbus-bin python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    nftables dbus-daemon dbus-bin python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     imagemagick dunst
 )
 

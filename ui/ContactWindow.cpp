@@ -147,26 +147,34 @@ void ContactWindow::WarnConnectNotStarted() {
     ShowWarning(this, QStringLiteral("Failed to init connect for certain client socket"));
 }
 
-// Adding or removing a contact touches its own row only. What a contact
-// sends goes straight to its conversation.
+// A peer's row and its sound come with its first connection and go with its
+// last one. What a contact sends goes straight to its conversation.
 void ContactWindow::AddClient(Connection* connection) {
-    m_list->addItem(connection->PeerAddress());
     connect(connection, &Connection::MessagesArrived, &m_conversations,
             &Conversations::ShowMessages);
-    m_conversations.AttachOpenChat(*connection);
-    Sounds::Play(Sounds::kNewContact);
+    const QString& peerAddress = connection->PeerAddress();
+    const bool arrived = !m_rows.contains(peerAddress);
+    if (arrived) {
+        m_rows.insert(peerAddress, new QListWidgetItem(peerAddress, m_list));
+        Sounds::Play(Sounds::kNewContact);
+    }
+    m_conversations.AttachOpenChat(*connection, arrived);
 }
 
-void ContactWindow::RemoveClient(int row, Connection* connection) {
-    delete m_list->takeItem(row);
-    m_conversations.ConnectionGone(*connection);
+void ContactWindow::RemoveClient(Connection* connection) {
+    const QString& peerAddress = connection->PeerAddress();
+    const bool left = m_contacts.NewestListedAt(peerAddress) == nullptr;
+    m_conversations.ConnectionGone(*connection, left);
+    if (!left) return;
+    delete m_rows.take(peerAddress);
     Sounds::Play(Sounds::kLostContact);
 }
 
 // A conversation that is open already comes forward, also from being
 // minimised or behind other windows.
 void ContactWindow::OpenChatAt(int row) {
-    Connection* connection = m_contacts.ConnectionAt(row);
+    const QListWidgetItem* item = m_list->item(row);
+    Connection* connection = item == nullptr ? nullptr : m_contacts.NewestListedAt(item->text());
     if (connection == nullptr) return;
     const QString peerAddress = connection->PeerAddress();
     const bool open = m_chats.Find(peerAddress) != nullptr;

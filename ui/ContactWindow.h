@@ -20,16 +20,17 @@
 #include "ui/TrayPresence.h"
 
 class QListWidget;
+class QListWidgetItem;
 
 // The program's icon: 16, 32 and 48 pixels at the screen's scale.
 QIcon ProgramIcon();
 
 // The contact window: the program's main window and the owner of all its
 // long-lived state (listener, contacts, chat windows, tray icon,
-// notifications). It lists one row per live connection; a double-click opens
-// that connection's chat window, as does Enter on a selected row of the
-// focused list. One second after it opens it goes to the tray and starts the
-// discovery scan. Enter elsewhere, Escape and the close box end it.
+// notifications). It lists one row per peer address with a live connection,
+// however many it has; a double-click opens that peer's chat window, as does
+// Enter on a selected row of the focused list. One second after it opens it goes to the tray and
+// starts the discovery scan. Enter elsewhere, Escape and the close box end it.
 class ContactWindow : public QDialog {
     Q_OBJECT
 
@@ -56,8 +57,8 @@ class ContactWindow : public QDialog {
     void GoToTray();
     bool IsAway() const;
 
-    // A double-click on a row, or Enter on it: the chat of its connection
-    // opens, activated.
+    // A double-click on a row, or Enter on it: the chat of its peer opens,
+    // activated, over the peer's newest connection.
     void OpenChatAt(int row);
     // The conversation of the address comes forward, also from behind the
     // minimised contact window, and what waits in it is read.
@@ -78,7 +79,7 @@ class ContactWindow : public QDialog {
 
   private:
     void AddClient(Connection* connection);
-    void RemoveClient(int row, Connection* connection);
+    void RemoveClient(Connection* connection);
     void LayOut();
     void RunScan();
     void Scan(const QString& ownAddress);
@@ -88,6 +89,7 @@ class ContactWindow : public QDialog {
     QString m_localAddress;
     DiscoveryScan::Range m_range;
     QListWidget* m_list;
+    QHash<QString, QListWidgetItem*> m_rows;
     WindowPlacement* m_placement;
     ChatWindows m_chats;
     ContactList m_contacts;

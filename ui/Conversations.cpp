@@ -3,7 +3,7 @@
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindows.h"
 #include "net/ContactList.h"
-#include "net/OwnAddress.h"
+#include "ui/Outbox.h"
 #include "ui/Sounds.h"
 
 Conversations::Conversations(ContactList& contacts, ChatWindows& chats)
@@ -18,26 +18,32 @@ ChatWindow& Conversations::OpenChat(Connection& connection, bool activate) {
     }
     ChatWindow& window = m_chats.Add(connection.PeerAddress());
     connect(&window, &ChatWindow::SendRequested, this, &Conversations::Send);
+    m_outboxes.insert(connection.PeerAddress(), new Outbox(window, this));
     Link(window, connection);
     window.Open(activate);
     return window;
 }
 
-bool Conversations::AttachOpenChat(Connection& connection) {
+bool Conversations::AttachOpenChat(Connection& connection, bool arrived) {
     ChatWindow* open = m_chats.Find(connection.PeerAddress());
-    if (open != nullptr) Link(*open, connection);
-    return open != nullptr;
+    if (open == nullptr) return false;
+    if (arrived) open->ShowPeerBack();
+    Link(*open, connection);
+    return true;
 }
 
-void Conversations::ConnectionGone(Connection& connection) {
-    if (LinkedConnection(connection.PeerAddress()) != &connection) return;
-    m_links.remove(connection.PeerAddress());
-    ChatWindow* window = m_chats.Find(connection.PeerAddress());
+// Whatever the connection had not delivered waits for the next one, also
+// where the window talked over another connection of the address by then.
+void Conversations::ConnectionGone(Connection& connection, bool left) {
+    const QString& peerAddress = connection.PeerAddress();
+    ChatWindow* window = m_chats.Find(peerAddress);
     if (window == nullptr) return;
+    m_outboxes.value(peerAddress)->ConnectionGone(connection);
+    if (left) window->ShowPeerLeft();
+    if (LinkedConnection(peerAddress) != &connection) return;
+    m_links.remove(peerAddress);
     window->SetLinked(false);
-    if (Connection* remaining = m_contacts.FirstListedAt(connection.PeerAddress())) {
-        Link(*window, *remaining);
-    }
+    if (Connection* remaining = m_contacts.NewestListedAt(peerAddress)) Link(*window, *remaining);
 }
 
 void Conversations::ShowMessages(Connection* connection, const QList<QByteArray>& messages) {
@@ -55,21 +61,21 @@ Connection* Conversations::LinkedConnection(const QString& peerAddress) const {
 void Conversations::Link(ChatWindow& window, Connection& connection) {
     m_links.insert(connection.PeerAddress(), &connection);
     window.SetLinked(true);
+    m_outboxes.value(connection.PeerAddress())->Linked(connection);
 }
 
-// A message the connection cannot take stays in the box, so that nothing the
-// user wrote is lost and it can be sent again once the peer reads.
+// A message that neither the connection nor the outbox has room for stays in
+// the box, so that nothing the user wrote is lost and it can be sent again
+// once the peer reads.
 void Conversations::Send(const QString& peerAddress, const QString& message) {
-    Connection* connection = LinkedConnection(peerAddress);
     ChatWindow* window = m_chats.Find(peerAddress);
-    if (connection == nullptr || window == nullptr) return;
-    if (!connection->SendText(message.toUtf8())) {
+    if (window == nullptr) return;
+    if (!m_outboxes.value(peerAddress)->Send(message, LinkedConnection(peerAddress))) {
         window->ShowSendRefused(static_cast<int>(Connection::kMaxUnsentBytes >> 20));
-        return;
     }
-    window->ShowSent(message, OwnAddress::HostName());
 }
 
 void Conversations::Forget(const QString& peerAddress) {
     m_links.remove(peerAddress);
+    delete m_outboxes.take(peerAddress);
 }

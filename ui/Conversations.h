@@ -10,12 +10,15 @@ class ChatWindow;
 class ChatWindows;
 class Connection;
 class ContactList;
+class Outbox;
 
 // Links each open chat window with the connection it talks over, keyed by
 // the peer address: a window is linked to the newest connection of its
 // address that was listed or brought a message, and when that one goes, to
-// another listed connection of the address if there is one. A window without
-// a connection stays open with Send disabled.
+// the newest other listed connection of the address if there is one. A
+// window without a connection stays open, and what the user sends there
+// waits for one in the window's outbox. The conversation says when its peer
+// left and when it is back.
 class Conversations : public QObject {
     Q_OBJECT
 
@@ -26,11 +29,12 @@ class Conversations : public QObject {
     // new one, linked, titled with the address and shown (activated or not).
     ChatWindow& OpenChat(Connection& connection, bool activate);
     // Links the open window of the connection's address to it; false when
-    // there is none.
-    bool AttachOpenChat(Connection& connection);
+    // there is none. Arrived: the address had no connection before.
+    bool AttachOpenChat(Connection& connection, bool arrived = false);
     // The connection is closing: its window, if linked to it, goes to
-    // another listed connection of the address or waits without one.
-    void ConnectionGone(Connection& connection);
+    // another listed connection of the address or waits without one. Left:
+    // it was the last connection of its address.
+    void ConnectionGone(Connection& connection, bool left = false);
     // Messages that came over the connection, shown in its window, which
     // opens without taking the keyboard if it was not open.
     void ShowMessages(Connection* connection, const QList<QByteArray>& messages);
@@ -46,4 +50,5 @@ class Conversations : public QObject {
     ContactList& m_contacts;
     ChatWindows& m_chats;
     QHash<QString, Connection*> m_links;
+    QHash<QString, Outbox*> m_outboxes;
 };

@@ -112,7 +112,7 @@ ChatWindow* Instance::ChatTitled(const std::string& title) {
 }
 
 Connection* Instance::ConnectionTo(const std::string& address) {
-    return m_window->Contacts().FirstListedAt(QString::fromStdString(address));
+    return m_window->Contacts().NewestListedAt(QString::fromStdString(address));
 }
 
 void Instance::DoubleClickLine(int index) {
