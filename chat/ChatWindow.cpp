@@ -123,7 +123,9 @@ void ChatWindow::ShowKeysRefused(bool refused) {
     if (IsBeingRead()) SetUnread(false);
 }
 
-void ChatWindow::SetLinked(bool) {}
+void ChatWindow::SetLinked(bool linked) {
+    m_send->setEnabled(linked);
+}
 
 // The user asked for this conversation (a notification, or its contact): it
 // comes back from being minimised, and what waits in it is theirs to read now, and what they type
@@ -181,26 +183,12 @@ void ChatWindow::ShowPeerMessages(const QList<QByteArray>& messages) {
     emit MessagesUnread(m_peerAddress, messages.back());
 }
 
-ChatWindow::OwnMessageId ChatWindow::ShowSent(const QString& message, const QString& ownName) {
+void ChatWindow::ShowSent(const QString& message, const QString& ownName) {
     const QByteArray bytes = message.toUtf8();
     m_transcript->AddEntry(ownName, Transcript::Side::Own, bytes);
     m_transcript->ScrollToEnd();
     m_message->clear();
     emit EntryShown(this, static_cast<size_t>(bytes.size()), true);
-    return ++m_lastId;
-}
-
-void ChatWindow::MarkMessage(OwnMessageId id, MessageMark mark, bool sentAgain) {
-    static const char* const names[] = {"sending", "Waiting for", "delivered", "Not delivered"};
-    m_transcript->AddNotice(QStringLiteral("mark %1 %2 %3").arg(id).arg(names[static_cast<int>(mark)]).arg(sentAgain));
-}
-
-void ChatWindow::ShowPeerLeft() {
-    m_transcript->AddNotice(PeerAddress() + QStringLiteral(" left"));
-}
-
-void ChatWindow::ShowPeerBack() {
-    m_transcript->AddNotice(PeerAddress() + QStringLiteral(" is back"));
 }
 
 void ChatWindow::ShowSendRefused(int unreadMegabytes) {

@@ -7,8 +7,6 @@
 #include "chat/KeyboardGuard.h"
 #include "chat/WindowPlacement.h"
 
-enum class MessageMark { Sending, Waiting, Delivered, NotDelivered };
-
 class QLineEdit;
 class QPushButton;
 class Transcript;
@@ -24,7 +22,6 @@ class ChatWindow : public QDialog {
     // The longest message in UTF-8 bytes; with its NUL it fills the largest
     // message a peer takes.
     static constexpr int kMaxMessageBytes = 4095;
-    using OwnMessageId = quint64;
 
     // Opens centred over placeOver, the contact window, while that is shown,
     // and cascaded past the frames that takenFrames gives.
@@ -53,10 +50,7 @@ class ChatWindow : public QDialog {
     // and a window that is not active asks for attention.
     void ShowPeerMessages(const QList<QByteArray>& messages);
     // The message in the box was sent: it becomes an entry and the box empties.
-    OwnMessageId ShowSent(const QString& message, const QString& ownName);
-    void MarkMessage(OwnMessageId id, MessageMark mark, bool sentAgain);
-    void ShowPeerLeft();
-    void ShowPeerBack();
+    void ShowSent(const QString& message, const QString& ownName);
     // The message in the box could not be sent: it stays, with a notice why.
     void ShowSendRefused(int unreadMegabytes);
     // Takes the oldest entries out; the first line says how many have gone.
@@ -98,5 +92,4 @@ class ChatWindow : public QDialog {
     KeyboardGuard* m_keyboardGuard;
     int m_removedMessages = 0;
     bool m_unread = false;
-    OwnMessageId m_lastId = 0;
 };

@@ -48,7 +48,6 @@ class ContactListTest : public testing::Test {
         return titles;
     }
     ChatWindow* Chat(const char* address) { return m_instance.ChatTitled(address); }
-    bool IsSendEnabled(const char* address) { return Chat(address)->SendButton().isEnabled(); }
 
     Recorder m_recorder;
     SettingsDirectory m_settings;
@@ -176,13 +175,11 @@ TEST_F(ContactListTest, WindowsAreFoundByWholeAddressesOnly) {
         QPointer<ChatWindow> window = &Links().OpenChat(*first.Connection(), true);
         first.Close();
         ASSERT_TRUE(RunEventsUntil([&] { return Links().LinkedConnection(c.window) == nullptr; }));
-        EXPECT_FALSE(window->SendButton().isEnabled()) << c.window;
 
         RawPeer& second = Connect(c.connection);
         EXPECT_EQ(Links().LinkedConnection(c.connection) == second.Connection(), c.linked)
             << c.window << " " << c.connection;
         EXPECT_EQ(Links().LinkedConnection(c.window) != nullptr, c.linked) << c.window;
-        EXPECT_EQ(window->SendButton().isEnabled(), c.linked) << c.window;
         EXPECT_EQ(ChatTitles(), std::vector<std::string>{c.window}) << "no window opens";
         window->reject();
         second.Close();
@@ -200,14 +197,13 @@ TEST_F(ContactListTest, NewConnectionIsLinkedToTheOpenWindowOfItsAddressWithoutA
     EXPECT_EQ(ChatTitles().size(), 2u);
     EXPECT_EQ(Links().LinkedConnection("127.0.0.7"), again.Connection());
     EXPECT_EQ(Chat("127.0.0.7"), &window);
-    EXPECT_TRUE(window.SendButton().isEnabled());
 
     Instance::TypeAndSend(window, "over the newer");
     EXPECT_EQ(again.Read(15), std::string("over the newer") + '\0');
 }
 
 // Enter in the message box is Send: it sends while the window is linked, and
-// with Send disabled it does nothing, neither sending nor closing the window.
+// without a connection the message waits for one; the window never closes.
 TEST_F(ContactListTest, EnterInAChatWindowSendsWhileLinkedAndNeverClosesIt) {
     RawPeer& peer = Connect("127.0.0.5");
     ChatWindow& window = Links().OpenChat(*peer.Connection(), true);
@@ -222,12 +218,12 @@ TEST_F(ContactListTest, EnterInAChatWindowSendsWhileLinkedAndNeverClosesIt) {
 
     peer.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return Window().Contacts().Count() == 0; }));
-    box.setText(QStringLiteral("kept"));
+    box.setText(QStringLiteral("waits"));
     QTest::keyClick(&box, Qt::Key_Return);
-    QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(Chat("127.0.0.5"), &window);
-    EXPECT_EQ(box.text(), "kept");
+    EXPECT_TRUE(box.text().isEmpty());
+    EXPECT_EQ(ShownEntries(&window).back().text, "waits");
 }
 
 // Messages arrive on whichever connection of the address carried them; the
@@ -250,11 +246,9 @@ TEST_F(ContactListTest, AMessageMovesTheWindowToTheConnectionThatCarriedIt) {
     newer.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return Window().Contacts().Count() == 1; }));
     EXPECT_EQ(Links().LinkedConnection("127.0.0.5"), older.Connection());
-    EXPECT_TRUE(IsSendEnabled("127.0.0.5"));
     older.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return Window().Contacts().Count() == 0; }));
     EXPECT_EQ(Links().LinkedConnection("127.0.0.5"), nullptr);
-    EXPECT_FALSE(IsSendEnabled("127.0.0.5"));
     EXPECT_EQ(Chat("127.0.0.5"), window) << "the window stays open without a connection";
 
     window->reject();

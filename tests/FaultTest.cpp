@@ -73,25 +73,24 @@ void PrintTo(PeerEnd end, std::ostream* out) {
 
 class PeerGoesWhileSendingTest : public FaultTest, public testing::WithParamInterface<PeerEnd> {};
 
-TEST_P(PeerGoesWhileSendingTest, ContactGoesSendTurnsOffAndTheWindowStays) {
+TEST_P(PeerGoesWhileSendingTest, ContactGoesAndWhatIsSentThenWaitsInTheWindow) {
     m_peer.SetReceiveBuffer(4096);
     SendFromTheLoop(50, FullMessage);
     GetParam() == PeerEnd::Close ? m_peer.Close() : m_peer.Reset();
     SendFromTheLoop(20, FullMessage);
 
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Count() == 0; }));
-    EXPECT_FALSE(SendEnabled());
     const size_t shown = ShownEntryCount(Chat());
     Instance::TypeAndSend(*Chat(), "after the end");
-    RunEventsFor(50ms);
-    EXPECT_EQ(ShownEntryCount(Chat()), shown) << "Send must do nothing once the peer is gone";
+    EXPECT_EQ(ShownEntryCount(Chat()), shown + 1) << "the message waits for the peer";
+    EXPECT_EQ(MessageBoxText(), "");
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
     ReportReliability("Fault",
                       GetParam() == PeerEnd::Close
                           ? "the peer closes while its chat window is open and the user sends"
                           : "the peer resets while its chat window is open and the user sends",
-                      "contact removed once with its sound, Send turned off, window and its " +
-                          WithThousands(shown) + " entries kept");
+                      "contact removed once with its sound, window and its " +
+                          WithThousands(shown) + " entries kept, a message sent then waits for the peer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PeerGoesWhileSendingTest,

@@ -79,14 +79,17 @@ TEST_F(PeerBoundsTest, OneAddressHoldsAsManyConnectionsAsAPeerCanAndAnotherIsSti
         flood.push_back(std::make_unique<Caller>("127.0.0.9", m_port));
     }
     const int kept = ContactList::kMaxConnectionsPerAddress;
-    ASSERT_TRUE(RunEventsUntil([&] {
-        int closed = 0;
-        for (auto& caller : flood) closed += caller->WasClosed() ? 1 : 0;
-        return closed == kAttempts - kept;
-    }));
+    const auto open = [&] {
+        std::vector<Caller*> callers;
+        for (auto& caller : flood) {
+            if (!caller->WasClosed()) callers.push_back(caller.get());
+        }
+        return callers;
+    };
+    ASSERT_TRUE(RunEventsUntil([&] { return open().size() == static_cast<size_t>(kept); }));
     EXPECT_EQ(Listed(), static_cast<size_t>(kept));
-    for (int i = 0; i < kept; ++i) EXPECT_FALSE(flood[i]->WasClosed()) << "connection " << i;
-    EXPECT_EQ(m_recorder.Count("newClient.wav"), kept);
+    EXPECT_EQ(m_instance.ContactLines(), std::vector<std::string>{"127.0.0.9"});
+    EXPECT_EQ(m_recorder.Count("newClient.wav"), 1);
 
     Caller other("127.0.0.10", m_port);
     ASSERT_TRUE(other.Write("still heard"s + '\0'));
@@ -95,14 +98,13 @@ TEST_F(PeerBoundsTest, OneAddressHoldsAsManyConnectionsAsAPeerCanAndAnotherIsSti
     EXPECT_EQ(m_instance.ChatTitled("127.0.0.9"), nullptr);
     EXPECT_EQ(Listed(), static_cast<size_t>(kept) + 1);
 
-    flood[0].reset();
-    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == static_cast<size_t>(kept); }));
     Caller returning("127.0.0.9", m_port);
-    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == static_cast<size_t>(kept) + 1; }));
-    EXPECT_FALSE(returning.WasClosed());
+    ASSERT_TRUE(RunEventsUntil([&] { return open().size() == static_cast<size_t>(kept) - 1; }));
+    EXPECT_EQ(Listed(), static_cast<size_t>(kept) + 1);
+    EXPECT_FALSE(returning.WasClosed()) << "the newest connection of an address is kept";
     ReportReliability("Fault", std::to_string(kAttempts) + " connections from one address at once",
-                      std::to_string(kept) + " listed, the rest closed at once unseen; a peer at " +
-                          "another address listed and its message shown");
+                      std::to_string(kept) + " listed in one row, each older one closed for a " +
+                          "newer; a peer at another address listed and its message shown");
 }
 
 // A flood in one window gives up that window's oldest entries; a quiet

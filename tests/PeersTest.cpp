@@ -58,12 +58,17 @@ TEST_F(PeersTest, ThreeInstancesFindEachOtherThroughTheirScans) {
     EXPECT_TRUE(m_recorder.messageBoxes.empty());
 }
 
-TEST_F(PeersTest, InstancesStartedTogetherListEachOtherTwice) {
+// Both scans find the other: two connections, one row on each side, one
+// sound each.
+TEST_F(PeersTest, InstancesStartedTogetherListEachOtherOnce) {
     auto a = Start("127.0.0.2");
     auto b = Start("127.0.0.3");
     EXPECT_TRUE(RunEventsUntil([&] {
-        return Lists(*a, {"127.0.0.3", "127.0.0.3"}) && Lists(*b, {"127.0.0.2", "127.0.0.2"});
+        return a->Window().Contacts().Count() == 2 && b->Window().Contacts().Count() == 2;
     }));
+    EXPECT_TRUE(Lists(*a, {"127.0.0.3"}));
+    EXPECT_TRUE(Lists(*b, {"127.0.0.2"}));
+    EXPECT_EQ(m_recorder.Count("newClient.wav"), 2);
 }
 
 // Two instances, A at 127.0.0.2 started first, B at 127.0.0.3 whose scan
@@ -116,15 +121,15 @@ TEST_F(TwoPeersTest, PeerLeavingAndReturningRelinksTheSameWindow) {
 
     b.reset();
     ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {}); }));
-    EXPECT_FALSE(chat->SendButton().isEnabled());
     EXPECT_EQ(LinkedToB(), nullptr);
+    EXPECT_NE(Instance::TranscriptText(*chat).find("127.0.0.3 left"), std::string::npos);
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
 
     b = StartAndScan("127.0.0.3");
     ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {"127.0.0.3"}); }));
     EXPECT_EQ(a->ChatTitled("127.0.0.3"), chat);
     EXPECT_EQ(a->Window().Chats().Windows().size(), 1u);
-    EXPECT_TRUE(chat->SendButton().isEnabled());
+    EXPECT_NE(Instance::TranscriptText(*chat).find("127.0.0.3 is back"), std::string::npos);
     ASSERT_NE(LinkedToB(), nullptr);
     EXPECT_EQ(LinkedToB(), a->ConnectionTo("127.0.0.3"));
 }

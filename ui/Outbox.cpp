@@ -74,7 +74,7 @@ void Outbox::Acknowledged(Connection* connection, qint64 end) {
     m_sent.erase(delivered, m_sent.end());
 }
 
-void Outbox::MarkLate(ChatWindow::OwnMessageId id) {
+void Outbox::MarkLate(OwnMessageId id) {
     const auto late =
         std::find_if(m_sent.begin(), m_sent.end(), [id](const Message& m) { return m.id == id; });
     if (late != m_sent.end()) m_window.MarkMessage(id, MessageMark::Waiting, late->SentAgain());

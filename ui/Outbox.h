@@ -40,7 +40,7 @@ class Outbox : public QObject {
 
   private:
     struct Message {
-        ChatWindow::OwnMessageId id = 0;
+        OwnMessageId id = 0;
         QByteArray text;
         // How often the message went out: twice once its first connection
         // ended before it was acknowledged.
@@ -52,7 +52,7 @@ class Outbox : public QObject {
 
     bool Put(Message& message, Connection& connection);
     void Acknowledged(Connection* connection, qint64 end);
-    void MarkLate(ChatWindow::OwnMessageId id);
+    void MarkLate(OwnMessageId id);
     void Wait(Message message);
     qint64 WaitingBytes() const;
 
