@@ -77,6 +77,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
     : QDialog(nullptr, Qt::Window),
       m_peerAddress(peerAddress),
       m_transcript(new Transcript(this)),
+      m_marks(*m_transcript, peerAddress),
       m_message(new QLineEdit(this)),
       m_send(new QPushButton(QStringLiteral("Send"), this)),
       m_placeOver(placeOver),
@@ -183,12 +184,18 @@ void ChatWindow::ShowPeerMessages(const QList<QByteArray>& messages) {
     emit MessagesUnread(m_peerAddress, messages.back());
 }
 
-void ChatWindow::ShowSent(const QString& message, const QString& ownName) {
+OwnMessageId ChatWindow::ShowSent(const QString& message, const QString& ownName) {
     const QByteArray bytes = message.toUtf8();
-    m_transcript->AddEntry(ownName, Transcript::Side::Own, bytes);
+    const OwnMessageId id =
+        m_marks.Add(m_transcript->AddEntry(ownName, Transcript::Side::Own, bytes));
     m_transcript->ScrollToEnd();
     m_message->clear();
     emit EntryShown(this, static_cast<size_t>(bytes.size()), true);
+    return id;
+}
+
+void ChatWindow::MarkMessage(OwnMessageId id, MessageMark mark, bool sentAgain) {
+    m_marks.Mark(id, mark, sentAgain);
 }
 
 void ChatWindow::ShowSendRefused(int unreadMegabytes) {
@@ -207,6 +214,7 @@ void ChatWindow::RemoveOldest(int messages, int paragraphs) {
     m_transcript->ReplaceLeadingParagraphs(
         paragraphs,
         QStringLiteral("%1 earlier messages were removed to save memory.").arg(m_removedMessages));
+    m_marks.ForgetTakenOut();
 }
 
 void ChatWindow::reject() {

@@ -5,6 +5,8 @@
 #include <QList>
 
 #include "chat/KeyboardGuard.h"
+#include "chat/MessageMark.h"
+#include "chat/OwnMessageMarks.h"
 #include "chat/WindowPlacement.h"
 
 class QLineEdit;
@@ -49,8 +51,13 @@ class ChatWindow : public QDialog {
     // Every message becomes one entry; the messages of one read scroll once,
     // and a window that is not active asks for attention.
     void ShowPeerMessages(const QList<QByteArray>& messages);
-    // The message in the box was sent: it becomes an entry and the box empties.
-    void ShowSent(const QString& message, const QString& ownName);
+    // The message in the box was sent: it becomes an entry, without a mark
+    // yet, and the box empties.
+    OwnMessageId ShowSent(const QString& message, const QString& ownName);
+    // Changes what the entry of an own message says of its delivery; nothing
+    // once the entry was taken out. The view stays where the user had it, and
+    // the window neither waits unread nor asks for attention.
+    void MarkMessage(OwnMessageId id, MessageMark mark, bool sentAgain = false);
     // The message in the box could not be sent: it stays, with a notice why.
     void ShowSendRefused(int unreadMegabytes);
     // Takes the oldest entries out; the first line says how many have gone.
@@ -85,6 +92,7 @@ class ChatWindow : public QDialog {
 
     QString m_peerAddress;
     Transcript* m_transcript;
+    OwnMessageMarks m_marks;
     QLineEdit* m_message;
     QPushButton* m_send;
     const QWidget* m_placeOver;

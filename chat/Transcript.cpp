@@ -1,5 +1,6 @@
 #include "chat/Transcript.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,12 +20,19 @@ QTextCharFormat Format(const QColor& colour, bool bold) {
     return format;
 }
 
+QTextCharFormat NoticeFormat() {
+    return Format(QColor(128, 128, 128), false);
+}
+
 // A new paragraph at the end holding text in one format; none for no text.
-void AddParagraph(QTextDocument* document, const QString& text, const QTextCharFormat& format) {
+// Returns a cursor at its end.
+QTextCursor AddParagraph(QTextDocument* document, const QString& text,
+                         const QTextCharFormat& format) {
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
     if (!text.isEmpty()) cursor.insertText(text, format);
+    return cursor;
 }
 
 }  // namespace
@@ -47,18 +55,55 @@ Transcript::Transcript(QWidget* parent) : QTextEdit(parent) {
     });
 }
 
-void Transcript::AddEntry(const QString& sender, Side side, QByteArrayView text) {
+// The mark place stays before what is written at it, so that the text
+// paragraph and the mark itself go after it.
+QTextCursor Transcript::AddEntry(const QString& sender, Side side, QByteArrayView text) {
     m_keepEnd = false;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    AddParagraph(document(), sender + QStringLiteral(" says:"), Format(SideColour(side), true));
+    QTextCursor markPlace =
+        AddParagraph(document(), sender + QStringLiteral(" says:"), Format(SideColour(side), true));
+    markPlace.setKeepPositionOnInsert(true);
     AddParagraph(document(), ShownText(text), Format(SideColour(side), false));
     cursor.endEditBlock();
+    return markPlace;
 }
 
 void Transcript::AddNotice(const QString& text) {
     m_keepEnd = false;
-    AddParagraph(document(), text, Format(QColor(128, 128, 128), false));
+    AddParagraph(document(), text, NoticeFormat());
+}
+
+// The mark follows "says:" after a dash, so that a copy and a screen reader
+// keep it apart from the sender's name. Only the mark place's position
+// counts: its anchor moved along with the text added after it.
+void Transcript::ReplaceMark(const QTextCursor& markPlace, const QString& mark) {
+    const QTextBlock line = markPlace.block();
+    const qreal heightBefore = document()->documentLayout()->blockBoundingRect(line).height();
+    QTextCursor cursor(document());
+    cursor.setPosition(markPlace.position());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (!mark.isEmpty()) cursor.insertText(QStringLiteral(" \u2014 ") + mark, NoticeFormat());
+    cursor.endEditBlock();
+    KeepTextInViewAfter(line, heightBefore);
+}
+
+// The paragraphs after the first are entries and notices; a removal from the
+// start leaves the first in their place.
+bool Transcript::IsTakenOut(const QTextCursor& markPlace) {
+    return markPlace.blockNumber() == 0;
+}
+
+// A paragraph above the view that now takes more or fewer lines would move
+// what the user reads: the view moves with it. A view kept at its end stays
+// there by itself.
+void Transcript::KeepTextInViewAfter(const QTextBlock& changed, qreal heightBefore) {
+    QScrollBar* scrollBar = verticalScrollBar();
+    const QRectF now = document()->documentLayout()->blockBoundingRect(changed);
+    if (m_keepEnd || now.top() >= scrollBar->value()) return;
+    scrollBar->setValue(scrollBar->value() + qRound(now.height() - heightBefore));
 }
 
 // The caret is where reading with the keyboard starts: the newest entry,

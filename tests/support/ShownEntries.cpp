@@ -7,6 +7,8 @@
 #include <QTextEdit>
 #include <QTextFragment>
 #include <QTextLayout>
+#include <algorithm>
+#include <string_view>
 
 #include "chat/ChatWindow.h"
 #include "chat/Transcript.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr std::string_view kSays = " says:";
+constexpr std::string_view kMarkAfter = " \xE2\x80\x94 ";
 
 bool InFormat(const QTextBlock& block, const QColor& colour) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -30,10 +33,21 @@ QColor SenderColour(const QTextBlock& block) {
     return first.atEnd() ? QColor() : first.fragment().charFormat().foreground().color();
 }
 
+// The sender line is "<sender> says:" and, after a dash, the mark if there
+// is one, which never says "says:".
+void ReadSenderLine(const std::string& line, ShownEntry& entry) {
+    entry.sender = line;
+    const size_t says = line.rfind(kSays);
+    if (says == std::string::npos) return;
+    const std::string_view rest = std::string_view(line).substr(says + kSays.size());
+    if (!rest.empty() && !rest.starts_with(kMarkAfter)) return;
+    entry.sender = line.substr(0, says);
+    entry.mark = rest.substr(std::min(rest.size(), kMarkAfter.size()));
+}
+
 ShownEntry ReadEntry(const QTextBlock& senderLine, const QTextBlock& textLine) {
     ShownEntry entry;
-    entry.sender = senderLine.text().toStdString();
-    if (entry.sender.ends_with(kSays)) entry.sender.resize(entry.sender.size() - kSays.size());
+    ReadSenderLine(senderLine.text().toStdString(), entry);
     entry.text = textLine.text().toStdString();
     entry.plain = InFormat(textLine, SenderColour(senderLine));
     return entry;

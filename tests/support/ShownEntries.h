@@ -8,13 +8,15 @@ class ChatWindow;
 class QTextEdit;
 
 // One transcript entry as the chat window shows it: the "<sender> says:"
-// line and the text below it. `plain` tells whether the whole text shows in
-// one format, the one of the sender's line without its weight: nothing in it
-// was taken for formatting.
+// line, with the delivery mark that may follow it after a dash, and the text
+// below it. `plain` tells whether the whole text shows in one format, the one
+// of the sender's line without its weight: nothing in it was taken for
+// formatting.
 struct ShownEntry {
     std::string sender;
     std::string text;
     bool plain = false;
+    std::string mark;
 };
 
 // The entries of a chat window's transcript, read from the view's document;
