@@ -41,10 +41,15 @@ void NameForScreenReaders(ChatWindow& window, const QString& peerAddress) {
     window.TranscriptView().setAccessibleDescription(
         QStringLiteral("The messages sent and received, the newest last"));
     window.MessageBox().setAccessibleName(QStringLiteral("Message"));
+}
+
+// Without a connection a message waits to go until the peer is back.
+void DescribeSending(ChatWindow& window, bool linked) {
+    const QString when = linked ? QString() : QStringLiteral(" once it is back");
     window.MessageBox().setAccessibleDescription(
-        QStringLiteral("Enter sends the message to %1").arg(peerAddress));
+        QStringLiteral("Enter sends the message to %1%2").arg(window.PeerAddress(), when));
     window.SendButton().setAccessibleDescription(
-        QStringLiteral("Sends the message to %1").arg(peerAddress));
+        QStringLiteral("Sends the message to %1%2").arg(window.PeerAddress(), when));
 }
 
 // The message box works out where its text stands from where it stood at
@@ -85,6 +90,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
       m_keyboardGuard(new KeyboardGuard(*this, KeyboardGuard::ForThisPlatform())) {
     setWindowTitle(peerAddress);
     NameForScreenReaders(*this, peerAddress);
+    DescribeSending(*this, true);
     m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
     m_send->setDefault(true);
     // The box never gets narrower than Send, so that what is typed stays readable.
@@ -125,7 +131,7 @@ void ChatWindow::ShowKeysRefused(bool refused) {
 }
 
 void ChatWindow::SetLinked(bool linked) {
-    m_send->setEnabled(linked);
+    DescribeSending(*this, linked);
 }
 
 // The user asked for this conversation (a notification, or its contact): it

@@ -36,7 +36,8 @@ class ChatWindow : public QDialog {
     // gives it the keyboard anyway, it refuses keys until the user turns to
     // it).
     void Open(bool activate);
-    // Send works while the window is linked to a connection.
+    // Send works with or without a connection; without one, the box and Send
+    // tell a screen reader that the message goes once the peer is back.
     void SetLinked(bool linked);
     // Shows, raises and activates the window, whose messages are then read.
     void BringForward();

@@ -76,7 +76,7 @@ TEST_F(ConnectionTest, BytesPendingAtCloseAreShownBeforeTheContactGoes) {
     EXPECT_NE(Transcript().find("last words"), std::string::npos);
     EXPECT_EQ(Entries(), 2u);
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
-    EXPECT_FALSE(Chat()->SendButton().isEnabled());
+    EXPECT_EQ(m_contacts.Links().LinkedConnection("127.0.0.1"), nullptr);
 }
 
 TEST_F(ConnectionTest, ResetInTheMiddleOfAMessageStillShowsItsBytesUnderThePeerAddress) {

@@ -48,7 +48,6 @@ class ContactListTest : public testing::Test {
         return titles;
     }
     ChatWindow* Chat(const char* address) { return m_instance.ChatTitled(address); }
-    bool IsSendEnabled(const char* address) { return Chat(address)->SendButton().isEnabled(); }
 
     Recorder m_recorder;
     SettingsDirectory m_settings;
@@ -176,13 +175,11 @@ TEST_F(ContactListTest, WindowsAreFoundByWholeAddressesOnly) {
         QPointer<ChatWindow> window = &Links().OpenChat(*first.Connection(), true);
         first.Close();
         ASSERT_TRUE(RunEventsUntil([&] { return Links().LinkedConnection(c.window) == nullptr; }));
-        EXPECT_FALSE(window->SendButton().isEnabled()) << c.window;
 
         RawPeer& second = Connect(c.connection);
         EXPECT_EQ(Links().LinkedConnection(c.connection) == second.Connection(), c.linked)
             << c.window << " " << c.connection;
         EXPECT_EQ(Links().LinkedConnection(c.window) != nullptr, c.linked) << c.window;
-        EXPECT_EQ(window->SendButton().isEnabled(), c.linked) << c.window;
         EXPECT_EQ(ChatTitles(), std::vector<std::string>{c.window}) << "no window opens";
         window->reject();
         second.Close();
@@ -207,7 +204,8 @@ TEST_F(ContactListTest, NewConnectionIsLinkedToTheOpenWindowOfItsAddressWithoutA
 }
 
 // Enter in the message box is Send: it sends while the window is linked, and
-// with Send disabled it does nothing, neither sending nor closing the window.
+// without a connection to take the message it does nothing, neither sending
+// nor closing the window.
 TEST_F(ContactListTest, EnterInAChatWindowSendsWhileLinkedAndNeverClosesIt) {
     RawPeer& peer = Connect("127.0.0.5");
     ChatWindow& window = Links().OpenChat(*peer.Connection(), true);
@@ -250,11 +248,9 @@ TEST_F(ContactListTest, AMessageMovesTheWindowToTheConnectionThatCarriedIt) {
     newer.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return Window().Contacts().Count() == 1; }));
     EXPECT_EQ(Links().LinkedConnection("127.0.0.5"), older.Connection());
-    EXPECT_TRUE(IsSendEnabled("127.0.0.5"));
     older.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return Window().Contacts().Count() == 0; }));
     EXPECT_EQ(Links().LinkedConnection("127.0.0.5"), nullptr);
-    EXPECT_FALSE(IsSendEnabled("127.0.0.5"));
     EXPECT_EQ(Chat("127.0.0.5"), window) << "the window stays open without a connection";
 
     window->reject();

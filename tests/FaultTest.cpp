@@ -73,14 +73,14 @@ void PrintTo(PeerEnd end, std::ostream* out) {
 
 class PeerGoesWhileSendingTest : public FaultTest, public testing::WithParamInterface<PeerEnd> {};
 
-TEST_P(PeerGoesWhileSendingTest, ContactGoesSendTurnsOffAndTheWindowStays) {
+TEST_P(PeerGoesWhileSendingTest, ContactGoesAndTheWindowStays) {
     m_peer.SetReceiveBuffer(4096);
     SendFromTheLoop(50, FullMessage);
     GetParam() == PeerEnd::Close ? m_peer.Close() : m_peer.Reset();
     SendFromTheLoop(20, FullMessage);
 
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Count() == 0; }));
-    EXPECT_FALSE(SendEnabled());
+    EXPECT_EQ(Linked(), nullptr);
     const size_t shown = ShownEntryCount(Chat());
     Instance::TypeAndSend(*Chat(), "after the end");
     RunEventsFor(50ms);
@@ -90,7 +90,7 @@ TEST_P(PeerGoesWhileSendingTest, ContactGoesSendTurnsOffAndTheWindowStays) {
                       GetParam() == PeerEnd::Close
                           ? "the peer closes while its chat window is open and the user sends"
                           : "the peer resets while its chat window is open and the user sends",
-                      "contact removed once with its sound, Send turned off, window and its " +
+                      "contact removed once with its sound, window and its " +
                           WithThousands(shown) + " entries kept");
 }
 

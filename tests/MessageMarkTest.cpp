@@ -2,8 +2,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -18,8 +21,8 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShownEntries.h"
 
-// The delivery marks on the sender lines of own entries, on a chat window of
-// its own.
+// The delivery marks on the sender lines of own entries, and Send without a
+// connection, on a chat window of its own.
 
 namespace {
 
@@ -213,6 +216,40 @@ TEST_F(MessageMarkTest, MarkingLeavesTheViewAndTheUnreadStateAlone) {
     EXPECT_EQ(unread.count(), 0);
     EXPECT_EQ(messagesUnread.count(), 0);
     EXPECT_EQ(shown.count(), 1) << "only the entry sent";
+}
+
+// Send and Enter send with or without a connection; the box and Send tell a
+// screen reader when the message goes.
+TEST_F(MessageMarkTest, SendWorksWithoutAConnection) {
+    struct LinkCase {
+        bool linked;
+        const char* described;
+    };
+    const LinkCase cases[] = {
+        {false, "198.51.100.2 once it is back"},
+        {true, "198.51.100.2"},
+    };
+    std::vector<std::string> sent;
+    QObject::connect(&m_chat, &ChatWindow::SendRequested,
+                     [&](const QString& peer, const QString& message) {
+                         EXPECT_EQ(peer, kPeer);
+                         sent.push_back(message.toStdString());
+                     });
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.linked ? "linked" : "without a connection");
+        sent.clear();
+        m_chat.SetLinked(c.linked);
+        EXPECT_TRUE(m_chat.SendButton().isEnabled());
+        EXPECT_EQ(m_chat.MessageBox().accessibleDescription().toStdString(),
+                  std::string("Enter sends the message to ") + c.described);
+        EXPECT_EQ(m_chat.SendButton().accessibleDescription().toStdString(),
+                  std::string("Sends the message to ") + c.described);
+        m_chat.MessageBox().setText(QStringLiteral("clicked"));
+        m_chat.SendButton().click();
+        m_chat.MessageBox().setText(QStringLiteral("entered"));
+        QTest::keyClick(&m_chat.MessageBox(), Qt::Key_Return);
+        EXPECT_EQ(sent, (std::vector<std::string>{"clicked", "entered"}));
+    }
 }
 
 }  // namespace

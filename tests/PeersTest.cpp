@@ -116,7 +116,7 @@ TEST_F(TwoPeersTest, PeerLeavingAndReturningRelinksTheSameWindow) {
 
     b.reset();
     ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {}); }));
-    EXPECT_FALSE(chat->SendButton().isEnabled());
+    EXPECT_TRUE(chat->SendButton().isEnabled()) << "Send stays enabled without a connection";
     EXPECT_EQ(LinkedToB(), nullptr);
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
 
