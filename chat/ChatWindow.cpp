@@ -205,11 +205,21 @@ void ChatWindow::MarkMessage(OwnMessageId id, MessageMark mark, bool sentAgain) 
 }
 
 void ChatWindow::ShowSendRefused(int unreadMegabytes) {
-    const QString notice = QStringLiteral(
-                               "Not sent: %1 has not read the last %2 MB sent to it. "
-                               "The message stays in the box.")
-                               .arg(PeerAddress())
-                               .arg(unreadMegabytes);
+    ShowNotice(QStringLiteral("Not sent: %1 has not read the last %2 MB sent to it. "
+                              "The message stays in the box.")
+                   .arg(PeerAddress())
+                   .arg(unreadMegabytes));
+}
+
+void ChatWindow::ShowPeerLeft() {
+    ShowNotice(QStringLiteral("%1 left").arg(PeerAddress()));
+}
+
+void ChatWindow::ShowPeerBack() {
+    ShowNotice(QStringLiteral("%1 is back").arg(PeerAddress()));
+}
+
+void ChatWindow::ShowNotice(const QString& notice) {
     m_transcript->AddNotice(notice);
     m_transcript->ScrollToEnd();
     emit EntryShown(this, static_cast<size_t>(notice.toUtf8().size()), false);

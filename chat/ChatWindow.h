@@ -59,6 +59,9 @@ class ChatWindow : public QDialog {
     // once the entry was taken out. The view stays where the user had it, and
     // the window neither waits unread nor asks for attention.
     void MarkMessage(OwnMessageId id, MessageMark mark, bool sentAgain = false);
+    // Notices that the peer's computer went away, and came back.
+    void ShowPeerLeft();
+    void ShowPeerBack();
     // The message in the box could not be sent: it stays, with a notice why.
     void ShowSendRefused(int unreadMegabytes);
     // Takes the oldest entries out; the first line says how many have gone.
@@ -90,6 +93,7 @@ class ChatWindow : public QDialog {
     void ShowKeysRefused(bool refused);
     bool IsBeingRead() const;
     void SetUnread(bool unread);
+    void ShowNotice(const QString& notice);
 
     QString m_peerAddress;
     Transcript* m_transcript;

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -21,8 +22,9 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShownEntries.h"
 
-// The delivery marks on the sender lines of own entries, and Send without a
-// connection, on a chat window of its own.
+// The delivery marks on the sender lines of own entries, the notices of the
+// peer leaving and coming back, and Send without a connection, on a chat
+// window of its own.
 
 namespace {
 
@@ -249,6 +251,33 @@ TEST_F(MessageMarkTest, SendWorksWithoutAConnection) {
         m_chat.MessageBox().setText(QStringLiteral("entered"));
         QTest::keyClick(&m_chat.MessageBox(), Qt::Key_Return);
         EXPECT_EQ(sent, (std::vector<std::string>{"clicked", "entered"}));
+    }
+}
+
+// The peer's leaving and coming back are grey notices under its address,
+// charged to the budget as notices.
+TEST_F(MessageMarkTest, PeerLeftAndBackAreNoticesOfItsAddress) {
+    struct NoticeCase {
+        void (ChatWindow::*show)();
+        const char* text;
+    };
+    const NoticeCase cases[] = {
+        {&ChatWindow::ShowPeerLeft, "198.51.100.2 left"},
+        {&ChatWindow::ShowPeerBack, "198.51.100.2 is back"},
+    };
+    std::vector<std::pair<size_t, bool>> charged;
+    QObject::connect(&m_chat, &ChatWindow::EntryShown,
+                     [&](ChatWindow* window, size_t bytes, bool message) {
+                         EXPECT_EQ(window, &m_chat);
+                         charged.emplace_back(bytes, message);
+                     });
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        charged.clear();
+        (m_chat.*c.show)();
+        EXPECT_EQ(Fragments(Document().lastBlock()),
+                  (std::vector<Fragment>{{c.text, kGrey, false}}));
+        EXPECT_EQ(charged, (std::vector<std::pair<size_t, bool>>{{std::strlen(c.text), false}}));
     }
 }
 
