@@ -195,18 +195,25 @@ TEST_F(MessageMarkTest, MarkingLeavesTheViewAndTheUnreadStateAlone) {
     const QSize narrow = m_chat.minimumSize();
     m_chat.resize(narrow);
     ASSERT_TRUE(RunEventsUntil([&] { return m_chat.size() == narrow; }));
+    // The toolkit lays the text out again in steps; the scroll range is whole at the last.
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return scrollBar.maximum() ==
+               Document().size().toSize().height() - View().viewport()->height();
+    }));
     scrollBar.setValue(scrollBar.maximum() / 2);
     const QTextBlock top = View().cursorForPosition(QPoint(0, 0)).block();
     const qreal topInView = layout.blockBoundingRect(top).top() - scrollBar.value();
     // Entry i is paragraphs 2i + 1 and 2i + 2, after the empty first one.
     const int aboveEntry = (top.blockNumber() - 1) / 2 - 4;
+    ASSERT_GE(aboveEntry, 0);
     const QTextBlock above = Document().findBlockByNumber(2 * aboveEntry + 1);
     const int linesBefore = above.layout()->lineCount();
     m_chat.MarkMessage(ids.at(static_cast<size_t>(aboveEntry)), MessageMark::Waiting, true);
     ASSERT_TRUE(above.text().endsWith(QStringLiteral("waiting for 198.51.100.2")));
     ASSERT_GT(above.layout()->lineCount(), linesBefore) << "the window is too wide for the test";
     m_chat.MarkMessage(ids.back(), MessageMark::Waiting, true);
-    EXPECT_EQ(layout.blockBoundingRect(top).top() - scrollBar.value(), topInView);
+    EXPECT_NEAR(layout.blockBoundingRect(top).top() - scrollBar.value(), topInView, 1.0)
+        << "the scroll bar moves by whole pixels";
     EXPECT_LT(scrollBar.value(), scrollBar.maximum());
 
     ids.push_back(Send("at the end"));
