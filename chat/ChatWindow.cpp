@@ -41,10 +41,15 @@ void NameForScreenReaders(ChatWindow& window, const QString& peerAddress) {
     window.TranscriptView().setAccessibleDescription(
         QStringLiteral("The messages sent and received, the newest last"));
     window.MessageBox().setAccessibleName(QStringLiteral("Message"));
+}
+
+// Without a connection a message waits to go until the peer is back.
+void DescribeSending(ChatWindow& window, bool linked) {
+    const QString when = linked ? QString() : QStringLiteral(" once it is back");
     window.MessageBox().setAccessibleDescription(
-        QStringLiteral("Enter sends the message to %1").arg(peerAddress));
+        QStringLiteral("Enter sends the message to %1%2").arg(window.PeerAddress(), when));
     window.SendButton().setAccessibleDescription(
-        QStringLiteral("Sends the message to %1").arg(peerAddress));
+        QStringLiteral("Sends the message to %1%2").arg(window.PeerAddress(), when));
 }
 
 // The message box works out where its text stands from where it stood at
@@ -85,6 +90,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
       m_keyboardGuard(new KeyboardGuard(*this, KeyboardGuard::ForThisPlatform())) {
     setWindowTitle(peerAddress);
     NameForScreenReaders(*this, peerAddress);
+    DescribeSending(*this, true);
     m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
     m_send->setDefault(true);
     // The box never gets narrower than Send, so that what is typed stays readable.
@@ -125,7 +131,7 @@ void ChatWindow::ShowKeysRefused(bool refused) {
 }
 
 void ChatWindow::SetLinked(bool linked) {
-    m_send->setEnabled(linked);
+    DescribeSending(*this, linked);
 }
 
 // The user asked for this conversation (a notification, or its contact): it
@@ -199,11 +205,21 @@ void ChatWindow::MarkMessage(OwnMessageId id, MessageMark mark, bool sentAgain) 
 }
 
 void ChatWindow::ShowSendRefused(int unreadMegabytes) {
-    const QString notice = QStringLiteral(
-                               "Not sent: %1 has not read the last %2 MB sent to it. "
-                               "The message stays in the box.")
-                               .arg(PeerAddress())
-                               .arg(unreadMegabytes);
+    ShowNotice(QStringLiteral("Not sent: %1 has not read the last %2 MB sent to it. "
+                              "The message stays in the box.")
+                   .arg(PeerAddress())
+                   .arg(unreadMegabytes));
+}
+
+void ChatWindow::ShowPeerLeft() {
+    ShowNotice(QStringLiteral("%1 left").arg(PeerAddress()));
+}
+
+void ChatWindow::ShowPeerBack() {
+    ShowNotice(QStringLiteral("%1 is back").arg(PeerAddress()));
+}
+
+void ChatWindow::ShowNotice(const QString& notice) {
     m_transcript->AddNotice(notice);
     m_transcript->ScrollToEnd();
     emit EntryShown(this, static_cast<size_t>(notice.toUtf8().size()), false);

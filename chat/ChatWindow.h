@@ -36,7 +36,8 @@ class ChatWindow : public QDialog {
     // gives it the keyboard anyway, it refuses keys until the user turns to
     // it).
     void Open(bool activate);
-    // Send works while the window is linked to a connection.
+    // Send works with or without a connection; without one, the box and Send
+    // tell a screen reader that the message goes once the peer is back.
     void SetLinked(bool linked);
     // Shows, raises and activates the window, whose messages are then read.
     void BringForward();
@@ -58,6 +59,9 @@ class ChatWindow : public QDialog {
     // once the entry was taken out. The view stays where the user had it, and
     // the window neither waits unread nor asks for attention.
     void MarkMessage(OwnMessageId id, MessageMark mark, bool sentAgain = false);
+    // Notices that the peer's computer went away, and came back.
+    void ShowPeerLeft();
+    void ShowPeerBack();
     // The message in the box could not be sent: it stays, with a notice why.
     void ShowSendRefused(int unreadMegabytes);
     // Takes the oldest entries out; the first line says how many have gone.
@@ -89,6 +93,7 @@ class ChatWindow : public QDialog {
     void ShowKeysRefused(bool refused);
     bool IsBeingRead() const;
     void SetUnread(bool unread);
+    void ShowNotice(const QString& notice);
 
     QString m_peerAddress;
     Transcript* m_transcript;

@@ -503,14 +503,14 @@ INSTANTIATE_TEST_SUITE_P(Ways, ChatWindowCloseTest,
                          testing::Values(CloseBy::EscapeKey, CloseBy::CloseBox),
                          testing::PrintToStringParamName());
 
-// When the connection goes the window stays, Send is disabled, and a send
-// asked for all the same shows nothing and keeps the box.
+// When the connection goes the window stays and Send stays enabled; with no
+// connection to take it, a send shows nothing and keeps the box.
 TEST_F(ChatWindowTest, SendWithoutAConnectionDoesNothing) {
     m_peer.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Count() == 0; }));
     EXPECT_EQ(m_contacts.Links().LinkedConnection("127.0.0.1"), nullptr);
     EXPECT_EQ(m_contacts.Chats().Find(QStringLiteral("127.0.0.1")), m_chat);
-    EXPECT_FALSE(m_chat->SendButton().isEnabled());
+    EXPECT_TRUE(m_chat->SendButton().isEnabled());
     m_chat->MessageBox().setText(QStringLiteral("unsent"));
     m_chat->SendButton().click();
     emit m_chat->SendRequested(m_chat->PeerAddress(), "unsent");

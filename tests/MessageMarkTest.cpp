@@ -2,12 +2,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -18,8 +22,9 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShownEntries.h"
 
-// The delivery marks on the sender lines of own entries, on a chat window of
-// its own.
+// The delivery marks on the sender lines of own entries, the notices of the
+// peer leaving and coming back, and Send without a connection, on a chat
+// window of its own.
 
 namespace {
 
@@ -190,18 +195,25 @@ TEST_F(MessageMarkTest, MarkingLeavesTheViewAndTheUnreadStateAlone) {
     const QSize narrow = m_chat.minimumSize();
     m_chat.resize(narrow);
     ASSERT_TRUE(RunEventsUntil([&] { return m_chat.size() == narrow; }));
+    // The toolkit lays the text out again in steps; the scroll range is whole at the last.
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return scrollBar.maximum() ==
+               Document().size().toSize().height() - View().viewport()->height();
+    }));
     scrollBar.setValue(scrollBar.maximum() / 2);
     const QTextBlock top = View().cursorForPosition(QPoint(0, 0)).block();
     const qreal topInView = layout.blockBoundingRect(top).top() - scrollBar.value();
     // Entry i is paragraphs 2i + 1 and 2i + 2, after the empty first one.
     const int aboveEntry = (top.blockNumber() - 1) / 2 - 4;
+    ASSERT_GE(aboveEntry, 0);
     const QTextBlock above = Document().findBlockByNumber(2 * aboveEntry + 1);
     const int linesBefore = above.layout()->lineCount();
     m_chat.MarkMessage(ids.at(static_cast<size_t>(aboveEntry)), MessageMark::Waiting, true);
     ASSERT_TRUE(above.text().endsWith(QStringLiteral("waiting for 198.51.100.2")));
     ASSERT_GT(above.layout()->lineCount(), linesBefore) << "the window is too wide for the test";
     m_chat.MarkMessage(ids.back(), MessageMark::Waiting, true);
-    EXPECT_EQ(layout.blockBoundingRect(top).top() - scrollBar.value(), topInView);
+    EXPECT_NEAR(layout.blockBoundingRect(top).top() - scrollBar.value(), topInView, 1.0)
+        << "the scroll bar moves by whole pixels";
     EXPECT_LT(scrollBar.value(), scrollBar.maximum());
 
     ids.push_back(Send("at the end"));
@@ -213,6 +225,67 @@ TEST_F(MessageMarkTest, MarkingLeavesTheViewAndTheUnreadStateAlone) {
     EXPECT_EQ(unread.count(), 0);
     EXPECT_EQ(messagesUnread.count(), 0);
     EXPECT_EQ(shown.count(), 1) << "only the entry sent";
+}
+
+// Send and Enter send with or without a connection; the box and Send tell a
+// screen reader when the message goes.
+TEST_F(MessageMarkTest, SendWorksWithoutAConnection) {
+    struct LinkCase {
+        bool linked;
+        const char* described;
+    };
+    const LinkCase cases[] = {
+        {false, "198.51.100.2 once it is back"},
+        {true, "198.51.100.2"},
+    };
+    std::vector<std::string> sent;
+    QObject::connect(&m_chat, &ChatWindow::SendRequested,
+                     [&](const QString& peer, const QString& message) {
+                         EXPECT_EQ(peer, kPeer);
+                         sent.push_back(message.toStdString());
+                     });
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.linked ? "linked" : "without a connection");
+        sent.clear();
+        m_chat.SetLinked(c.linked);
+        EXPECT_TRUE(m_chat.SendButton().isEnabled());
+        EXPECT_EQ(m_chat.MessageBox().accessibleDescription().toStdString(),
+                  std::string("Enter sends the message to ") + c.described);
+        EXPECT_EQ(m_chat.SendButton().accessibleDescription().toStdString(),
+                  std::string("Sends the message to ") + c.described);
+        m_chat.MessageBox().setText(QStringLiteral("clicked"));
+        m_chat.SendButton().click();
+        m_chat.MessageBox().setText(QStringLiteral("entered"));
+        QTest::keyClick(&m_chat.MessageBox(), Qt::Key_Return);
+        EXPECT_EQ(sent, (std::vector<std::string>{"clicked", "entered"}));
+    }
+}
+
+// The peer's leaving and coming back are grey notices under its address,
+// charged to the budget as notices.
+TEST_F(MessageMarkTest, PeerLeftAndBackAreNoticesOfItsAddress) {
+    struct NoticeCase {
+        void (ChatWindow::*show)();
+        const char* text;
+    };
+    const NoticeCase cases[] = {
+        {&ChatWindow::ShowPeerLeft, "198.51.100.2 left"},
+        {&ChatWindow::ShowPeerBack, "198.51.100.2 is back"},
+    };
+    std::vector<std::pair<size_t, bool>> charged;
+    QObject::connect(&m_chat, &ChatWindow::EntryShown,
+                     [&](ChatWindow* window, size_t bytes, bool message) {
+                         EXPECT_EQ(window, &m_chat);
+                         charged.emplace_back(bytes, message);
+                     });
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        charged.clear();
+        (m_chat.*c.show)();
+        EXPECT_EQ(Fragments(Document().lastBlock()),
+                  (std::vector<Fragment>{{c.text, kGrey, false}}));
+        EXPECT_EQ(charged, (std::vector<std::pair<size_t, bool>>{{std::strlen(c.text), false}}));
+    }
 }
 
 }  // namespace
