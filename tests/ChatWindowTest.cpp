@@ -21,6 +21,7 @@
 
 #include "chat/ChatWindow.h"
 #include "chat/Transcript.h"
+#include "net/Connection.h"
 #include "net/OwnAddress.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
@@ -505,17 +506,25 @@ INSTANTIATE_TEST_SUITE_P(Ways, ChatWindowCloseTest,
 
 // When the connection goes the window stays and Send stays enabled; with no
 // connection to take it, a send shows nothing and keeps the box.
-TEST_F(ChatWindowTest, SendWithoutAConnectionDoesNothing) {
+TEST_F(ChatWindowTest, SendWithoutAConnectionWaitsWithinTheSendQueueBound) {
     m_peer.Close();
     ASSERT_TRUE(RunEventsUntil([&] { return m_contacts.Contacts().Count() == 0; }));
     EXPECT_EQ(m_contacts.Links().LinkedConnection("127.0.0.1"), nullptr);
     EXPECT_EQ(m_contacts.Chats().Find(QStringLiteral("127.0.0.1")), m_chat);
-    EXPECT_TRUE(m_chat->SendButton().isEnabled());
-    m_chat->MessageBox().setText(QStringLiteral("unsent"));
-    m_chat->SendButton().click();
-    emit m_chat->SendRequested(m_chat->PeerAddress(), "unsent");
-    EXPECT_EQ(ShownEntryCount(m_chat), 0u);
-    EXPECT_EQ(BoxText(), QStringLiteral("unsent"));
+    Instance::TypeAndSend(*m_chat, "waits");
+    ASSERT_EQ(ShownEntryCount(m_chat), 1u);
+    EXPECT_EQ(ShownEntries(m_chat)[0].mark, "Waiting for 127.0.0.1");
+    EXPECT_EQ(BoxText(), QString());
+
+    const QString full(ChatWindow::kMaxMessageBytes, QLatin1Char('w'));
+    const size_t fit = static_cast<size_t>(Connection::kMaxUnsentBytes / (full.size() + 1));
+    for (size_t sent = 0; sent < fit + 1 && BoxText().isEmpty(); ++sent) {
+        m_chat->MessageBox().setText(full);
+        m_chat->SendButton().click();
+    }
+    EXPECT_EQ(BoxText(), full) << "past the bound the message stays in the box";
+    EXPECT_NE(Instance::TranscriptText(*m_chat).find("Not sent: 127.0.0.1"), std::string::npos);
+    EXPECT_LE(ShownEntryCount(m_chat), fit);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
 #include "tests/support/RawPeer.h"
+#include "tests/support/ShownEntries.h"
 #include "ui/ContactWindow.h"
 
 // The contact window's rows, one per listed connection, and the link of each

@@ -90,7 +90,8 @@ TEST_P(PeerGoesWhileSendingTest, ContactGoesAndWhatIsSentThenWaitsInTheWindow) {
                           ? "the peer closes while its chat window is open and the user sends"
                           : "the peer resets while its chat window is open and the user sends",
                       "contact removed once with its sound, window and its " +
-                          WithThousands(shown) + " entries kept, a message sent then waits for the peer");
+                          WithThousands(shown) +
+                          " entries kept, a message sent then waits for the peer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PeerGoesWhileSendingTest,

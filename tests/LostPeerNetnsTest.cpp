@@ -11,6 +11,7 @@
 #include "net/Redial.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
+#include "tests/support/ShownEntries.h"
 #include "ui/ContactWindow.h"
 #include "ui/Tray.h"
 
@@ -88,6 +89,14 @@ class LostPeerTest : public testing::Test {
     static void LetEverythingThrough() { Nft("flush chain inet lostpeer out"); }
 
     std::string TranscriptOf(ChatWindow* window) { return Instance::TranscriptText(*window); }
+    // The mark of A's own message at that place among A's entries.
+    std::string MarkOf(size_t own) {
+        std::vector<ShownEntry> mine;
+        for (const ShownEntry& entry : ShownEntries(chat)) {
+            if (entry.sender != kB) mine.push_back(entry);
+        }
+        return own < mine.size() ? mine[own].mark : "(none)";
+    }
 
     Recorder m_recorder;
     SettingsDirectory m_settings;
@@ -102,6 +111,7 @@ class LostPeerTest : public testing::Test {
 TEST_F(LostPeerTest, ASilentPeerLeavesAndWhatWasTypedArrivesOnceWhenItIsBack) {
     SilenceB();
     Instance::TypeAndSend(*chat, "typed into the silence");
+    ASSERT_TRUE(RunEventsUntil([&] { return MarkOf(0) == "Waiting for 127.0.0.12"; }));
     ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {}) && Lists(*b, {}); }, seconds(30)));
     EXPECT_EQ(Count(TranscriptOf(chat), "127.0.0.12 left"), 1u);
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 2) << "one in each instance";
@@ -122,14 +132,21 @@ TEST_F(LostPeerTest, ASilentPeerLeavesAndWhatWasTypedArrivesOnceWhenItIsBack) {
     EXPECT_LT(received.find("typed into the silence"), received.find("typed while it was away"))
         << received;
     EXPECT_EQ(a->Window().Contacts().Redialling().DialledAddresses(), 0);
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return MarkOf(0) == "\u2713 delivered (sent again)" && MarkOf(1) == "\u2713 delivered";
+    })) << MarkOf(0)
+        << " / " << MarkOf(1);
 }
 
 // However often the peer's computer restarts before its old connections are
 // found dead, the new one is listed at once in the one row of its address,
-// the conversation goes over it, and the dead ones go.
+// the conversation goes over it, and the dead ones go. What was in flight
+// when it restarted is sent again over the new connection, and says so.
 TEST_F(LostPeerTest, APeerThatRestartsAgainAndAgainIsListedOnceAndReached) {
+    const std::string inFlight = "in flight at the last restart";
     for (int restart = 1; restart <= 4; ++restart) {
         ForgetConnectionsToB();
+        if (restart == 4) Instance::TypeAndSend(*chat, inFlight);
         b.reset();
         StartB();
         EXPECT_EQ(a->ContactLines(), std::vector<std::string>{kB}) << "restart " << restart;
@@ -143,6 +160,9 @@ TEST_F(LostPeerTest, APeerThatRestartsAgainAndAgainIsListedOnceAndReached) {
     EXPECT_TRUE(RunEventsUntil([&] { return a->Window().Contacts().Count() == 1; }, seconds(30)));
     EXPECT_EQ(a->ContactLines(), std::vector<std::string>{kB});
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 0);
+    EXPECT_TRUE(RunEventsUntil([&] { return MarkOf(0) == "\u2713 delivered (sent again)"; }))
+        << MarkOf(0);
+    EXPECT_EQ(Count(TranscriptOf(b->ChatTitled(kA)), inFlight), 1u);
 }
 
 }  // namespace

@@ -40,7 +40,11 @@ void Conversations::ConnectionGone(Connection& connection, bool left) {
     if (window == nullptr) return;
     m_outboxes.value(peerAddress)->ConnectionGone(connection);
     if (left) window->ShowPeerLeft();
-    if (LinkedConnection(peerAddress) != &connection) return;
+    Connection* linked = LinkedConnection(peerAddress);
+    if (linked != &connection) {
+        if (linked != nullptr) m_outboxes.value(peerAddress)->Linked(*linked);
+        return;
+    }
     m_links.remove(peerAddress);
     window->SetLinked(false);
     if (Connection* remaining = m_contacts.NewestListedAt(peerAddress)) Link(*window, *remaining);

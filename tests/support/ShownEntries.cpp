@@ -53,29 +53,43 @@ ShownEntry ReadEntry(const QTextBlock& senderLine, const QTextBlock& textLine) {
     return entry;
 }
 
+bool IsSenderLine(const QTextBlock& block) {
+    const auto first = block.begin();
+    return !first.atEnd() && first.fragment().charFormat().fontWeight() > QFont::Normal;
+}
+
 QTextDocument* Document(ChatWindow* chat) {
     return chat == nullptr ? nullptr : chat->TranscriptView().document();
 }
 
 }  // namespace
 
-// Every entry begins a new paragraph for its sender line and another for its
-// text; the document's first paragraph is the empty one they follow.
+// Every entry begins a new paragraph for its bold sender line and another
+// for its text; notices, one grey paragraph each, and the document's first
+// paragraph lie between them.
 std::vector<ShownEntry> ShownEntries(ChatWindow* chat) {
     const QTextDocument* document = Document(chat);
     std::vector<ShownEntry> entries;
     if (document == nullptr) return entries;
-    QTextBlock block = document->begin().next();
-    while (block.isValid() && block.next().isValid()) {
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next()) {
+        if (!IsSenderLine(block) || !block.next().isValid()) continue;
         entries.push_back(ReadEntry(block, block.next()));
-        block = block.next().next();
+        block = block.next();
     }
     return entries;
 }
 
 size_t ShownEntryCount(ChatWindow* chat) {
     const QTextDocument* document = Document(chat);
-    return document == nullptr ? 0 : static_cast<size_t>(document->blockCount() - 1) / 2;
+    if (document == nullptr) return 0;
+    size_t count = 0;
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next()) {
+        if (IsSenderLine(block) && block.next().isValid()) {
+            ++count;
+            block = block.next();
+        }
+    }
+    return count;
 }
 
 bool LastLineInView(const QTextEdit& view) {
