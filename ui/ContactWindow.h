@@ -13,6 +13,7 @@
 #include "net/ContactList.h"
 #include "net/DiscoveryScan.h"
 #include "net/OwnAddressLookup.h"
+#include "net/RescanPacer.h"
 #include "ui/Conversations.h"
 #include "ui/Notifications.h"
 #include "ui/Tray.h"
@@ -29,7 +30,8 @@ QIcon ProgramIcon();
 // notifications). It lists one row per live connection; a double-click opens
 // that connection's chat window, as does Enter on a selected row of the
 // focused list. One second after it opens it goes to the tray and starts the
-// discovery scan. Enter elsewhere, Escape and the close box end it.
+// discovery scan; told that the network changed, it scans again. Enter
+// elsewhere, Escape and the close box end it.
 class ContactWindow : public QDialog {
     Q_OBJECT
 
@@ -56,6 +58,14 @@ class ContactWindow : public QDialog {
     void GoToTray();
     bool IsAway() const;
 
+    // The network came back or changed, or the machine woke: peers are
+    // looked for again, at most once every few seconds however often this
+    // comes. Before the first scan it changes nothing.
+    void NetworkChanged();
+    // This machine no longer has the address: its connections from there go,
+    // and their peers are looked for again.
+    void OwnAddressRemoved(const QString& address);
+
     // A double-click on a row, or Enter on it: the chat of its connection
     // opens, activated.
     void OpenChatAt(int row);
@@ -81,7 +91,10 @@ class ContactWindow : public QDialog {
     void RemoveClient(int row, Connection* connection);
     void LayOut();
     void RunScan();
+    void Rescan();
+    void LookUpOwnAddress();
     void Scan(const QString& ownAddress);
+    QStringList OwnAddresses(const QString& ownAddress) const;
     void WarnConnectNotStarted();
     void UnreadChanged(const QString& peerAddress, bool unread);
 
@@ -96,6 +109,8 @@ class ContactWindow : public QDialog {
     Notifications m_notifications;
     TrayHost m_trayHost;
     QTimer m_scanTimer;
+    RescanPacer m_rescans;
+    DiscoveryScan::Pass m_nextPass = DiscoveryScan::Pass::First;
     OwnAddressLookup m_ownAddress;
     TrayPresence m_presence;
 };
