@@ -9,8 +9,10 @@
 
 #include "app/RunningInstance.h"
 #include "app/Settings.h"
+#include "app/SleepWatch.h"
 #include "app/StartupFailure.h"
 #include "net/DescriptorReserve.h"
+#include "net/NetworkChanges.h"
 #include "ui/ContactWindow.h"
 
 namespace {
@@ -65,6 +67,17 @@ Settings ReadSettings() {
     const QString problem = settings.Problem();
     if (!problem.isEmpty()) FatalStartupFailure(problem);
     return settings;
+}
+
+// The kernel and logind report that the network changed or the machine
+// woke; the window decides what comes of it.
+void FollowNetworkChanges(ContactWindow& window) {
+    auto* network = new NetworkChanges(&window);
+    QObject::connect(network, &NetworkChanges::Changed, &window, &ContactWindow::NetworkChanged);
+    QObject::connect(network, &NetworkChanges::AddressRemoved, &window,
+                     &ContactWindow::OwnAddressRemoved);
+    auto* sleep = new SleepWatch(&window);
+    QObject::connect(sleep, &SleepWatch::Resumed, &window, &ContactWindow::NetworkChanged);
 }
 
 }  // namespace
@@ -125,6 +138,7 @@ int RunKestrova() {
         if (failure->portTaken && RunningInstance::AskToComeForward()) return 0;
         FatalStartupFailure(failure->text);
     }
+    FollowNetworkChanges(window);
     RunningInstance instance;
     QObject::connect(&instance, &RunningInstance::ComeForwardAsked, &window,
                      &ContactWindow::ComeBack);

@@ -3,6 +3,8 @@
 #include "net/Listener.h"
 #include "net/Redial.h"
 
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <algorithm>
 #include <iterator>
 
@@ -31,9 +33,10 @@ quint16 ContactList::ListeningPort() const {
     return m_listener->serverPort();
 }
 
-Connection& ContactList::AddConnecting() {
+Connection& ContactList::AddConnecting(const QString& target) {
     m_connecting.push_back(std::make_unique<Connection>());
     Connection& connection = *m_connecting.back();
+    if (!target.isEmpty()) m_targets.insert(&connection, target);
     connect(&connection, &Connection::Established, this, &ContactList::ListEstablished);
     connect(&connection, &Connection::ConnectFailed, this, &ContactList::EndConnect);
     return connection;
@@ -53,6 +56,7 @@ std::unique_ptr<Connection> ContactList::TakeConnecting(Connection& connection) 
     if (connecting == m_connecting.end()) return nullptr;
     std::unique_ptr<Connection> taken = std::move(*connecting);
     m_connecting.erase(connecting);
+    m_targets.remove(&connection);
     return taken;
 }
 
@@ -112,4 +116,23 @@ Connection* ContactList::NewestListedAt(const QString& peerAddress) const {
     const auto open = std::find_if(listed->rbegin(), listed->rend(),
                                    [](const Connection* c) { return !c->IsClosedByPeer(); });
     return open != listed->rend() ? *open : listed->back();
+}
+
+bool ContactList::HasConnectionTo(const QString& peerAddress) const {
+    const auto listed = m_listedByAddress.find(peerAddress);
+    const bool open = listed != m_listedByAddress.end() &&
+                      std::any_of(listed->begin(), listed->end(), [](const Connection* connection) {
+                          return !connection->IsClosedByPeer();
+                      });
+    return open || std::find(m_targets.cbegin(), m_targets.cend(), peerAddress) != m_targets.cend();
+}
+
+void ContactList::RemoveConnectionsFrom(const QString& ownAddress) {
+    std::vector<Connection*> gone;
+    for (const auto& connection : m_listed) {
+        if (connection->Socket().localAddress().toString() == ownAddress) {
+            gone.push_back(connection.get());
+        }
+    }
+    for (Connection* connection : gone) RemoveClient(connection);
 }

@@ -45,8 +45,9 @@ class ContactList : public QObject {
     std::optional<ListenFailure> Listen(const QString& address, quint16 port);
     quint16 ListeningPort() const;
     // A new outgoing connection, kept by the list: it is listed when its
-    // connect succeeds and destroyed when it fails.
-    Connection& AddConnecting();
+    // connect succeeds and destroyed when it fails. The target, the address
+    // it is to connect to, is what HasConnectionTo knows it by meanwhile.
+    Connection& AddConnecting(const QString& target = {});
     // Lists a connection that has just been established; at an address that
     // holds as many open connections as a peer can have, its oldest open one
     // goes first.
@@ -62,6 +63,12 @@ class ContactList : public QObject {
     Connection* NewestListedAt(const QString& peerAddress) const;
     size_t Count() const { return m_listed.size(); }
     const Redial& Redialling() const { return *m_redial; }
+    // Whether the address has a listed connection that its peer has not
+    // closed, or a connect to it is under way.
+    bool HasConnectionTo(const QString& peerAddress) const;
+    // Removes the listed connections whose own end is at the address, which
+    // this machine no longer has: nothing reaches them any more.
+    void RemoveConnectionsFrom(const QString& ownAddress);
 
   signals:
     // A connection was listed as the last row.
@@ -82,6 +89,7 @@ class ContactList : public QObject {
     std::vector<std::unique_ptr<Connection>> m_listed;
     std::vector<std::unique_ptr<Connection>> m_connecting;
     QHash<QString, std::vector<Connection*>> m_listedByAddress;
+    QHash<const Connection*, QString> m_targets;
     std::unique_ptr<Listener> m_listener;
     Redial* m_redial;
 };

@@ -3,7 +3,6 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <algorithm>
-#include <cstdlib>
 
 namespace OwnAddress {
 
@@ -27,12 +26,6 @@ QString Choose(const QString& subnetPrefix, const std::vector<LocalAddress>& int
         std::find_if(interfaceAddresses.begin(), interfaceAddresses.end(),
                      [](const LocalAddress& local) { return !local.loopback; });
     return notLoopback != interfaceAddresses.end() ? notLoopback->address : QString();
-}
-
-std::optional<int> HostNumber(const QString& address) {
-    if (address.isEmpty()) return std::nullopt;
-    const QByteArray last = address.mid(address.lastIndexOf(u'.') + 1).toLatin1();
-    return std::atoi(last.constData());
 }
 
 std::vector<LocalAddress> InterfaceAddresses() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 #include <vector>
 
 class QHostInfo;
@@ -26,9 +25,6 @@ const LocalAddress* OnSubnet(const QString& subnetPrefix,
 // first interface address that is not loopback; else empty.
 QString Choose(const QString& subnetPrefix, const std::vector<LocalAddress>& interfaceAddresses,
                const LocalAddress& lookedUpAddress);
-// The number after the last dot (the whole text when there is none), read as
-// atoi reads it; none for an empty address.
-std::optional<int> HostNumber(const QString& address);
 
 // The IPv4 addresses of the interfaces that are up.
 std::vector<LocalAddress> InterfaceAddresses();

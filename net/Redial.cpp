@@ -37,7 +37,7 @@ void Redial::PeerFound(const QString& peerAddress) {
 void Redial::Dial(const QString& peerAddress) {
     const std::shared_ptr<Dialled> dialled = m_dialled.value(peerAddress);
     if (!dialled) return;
-    Connection& connection = m_contacts.AddConnecting();
+    Connection& connection = m_contacts.AddConnecting(peerAddress);
     connect(&connection, &Connection::ConnectFailed, this, [this, peerAddress] {
         if (const std::shared_ptr<Dialled> again = m_dialled.value(peerAddress)) Wait(*again);
     });

@@ -257,4 +257,21 @@ TEST_F(ContactListTest, AMessageMovesTheWindowToTheConnectionThatCarriedIt) {
     EXPECT_TRUE(ChatTitles().empty());
 }
 
+// The machine gave up 127.0.0.1, the own end of the scan's connection to
+// 127.0.0.5; the connection that a peer made to 127.0.0.2 stays.
+TEST_F(ContactListTest, ConnectionsFromAnAddressTheMachineGaveUpGo) {
+    Connect("127.0.0.5");
+    const int incoming = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in from = IPv4Address("127.0.0.6", 0);
+    const sockaddr_in to = IPv4Address("127.0.0.2", Window().ListeningPort());
+    ASSERT_EQ(bind(incoming, reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
+    ASSERT_EQ(connect(incoming, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_instance.ContactLines().size() == 2; }));
+
+    Window().OwnAddressRemoved("127.0.0.1");
+    EXPECT_EQ(m_instance.ContactLines(), std::vector<std::string>{"127.0.0.6"});
+    EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
+    close(incoming);
+}
+
 }  // namespace

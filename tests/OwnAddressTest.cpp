@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,14 +75,6 @@ const ChoiceCase kChoices[] = {
 
 INSTANTIATE_TEST_SUITE_P(Choices, OwnAddressChoiceTest, testing::ValuesIn(kChoices),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(OwnAddressTest, HostNumberIsTheNumberAfterTheLastDot) {
-    EXPECT_EQ(OwnAddress::HostNumber("192.168.1.5"), 5);
-    EXPECT_EQ(OwnAddress::HostNumber("10.0.0.254"), 254);
-    EXPECT_EQ(OwnAddress::HostNumber("7"), 7);
-    EXPECT_EQ(OwnAddress::HostNumber("host."), 0);
-    EXPECT_EQ(OwnAddress::HostNumber(""), std::nullopt);
-}
 
 struct LookupCase {
     const char* host;

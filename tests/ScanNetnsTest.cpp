@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "net/Connection.h"
+#include "net/ContactList.h"
 #include "net/DescriptorReserve.h"
+#include "net/DiscoveryScan.h"
 #include "tests/support/DescriptorLimit.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
@@ -74,6 +76,9 @@ class ScanTest : public testing::Test {
         EXPECT_TRUE(RunEventsUntil([&] { return instance->HasScanned(); }));
         return instance;
     }
+    DiscoveryScan::Range Range(int first, int last) const {
+        return {QStringLiteral("127.0.0."), first, last, m_port};
+    }
     std::vector<int> AcceptedCounts() {
         std::vector<int> counts;
         for (auto& listener : m_listeners) counts.push_back(listener->Accepted());
@@ -106,12 +111,68 @@ TEST_F(ScanTest, EmptyRangeTriesNothing) {
     EXPECT_TRUE(m_recorder.messageBoxes.empty());
 }
 
-TEST_F(ScanTest, RangeOfOnlyTheOwnHostNumberTriesNothing) {
+TEST_F(ScanTest, RangeOfOnlyTheOwnAddressTriesNothing) {
     Configure("2 2 127.0.0.");
     auto instance = StartAndScan();
     RunEventsFor(milliseconds(300));
     EXPECT_TRUE(instance->ContactLines().empty());
     EXPECT_TRUE(m_recorder.sounds.empty());
+}
+
+TEST_F(ScanTest, NoPassTargetsAnOwnAddress) {
+    Listen({"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13"});
+    ContactList contacts;
+    for (const DiscoveryScan::Pass pass :
+         {DiscoveryScan::Pass::First, DiscoveryScan::Pass::Rescan}) {
+        ASSERT_TRUE(DiscoveryScan(contacts).Run(Range(10, 13), "127.0.0.2",
+                                                {"127.0.0.11", "127.0.0.13"}, pass));
+    }
+    EXPECT_TRUE(RunEventsUntil([&] { return contacts.Count() >= 2; }));
+    EXPECT_EQ(AcceptedCounts(), (std::vector<int>{1, 0, 1, 0}));
+}
+
+// The second pass comes while the first one's connects are still under way
+// (their outcomes wait for the event loop), the third once they are listed.
+TEST_F(ScanTest, RescanConnectsOnlyWhereNoConnectionIsListedOrUnderWay) {
+    Listen({"127.0.0.10", "127.0.0.11"});
+    ContactList contacts;
+    DiscoveryScan scan(contacts);
+    ASSERT_TRUE(scan.Run(Range(10, 12), "127.0.0.2", {}, DiscoveryScan::Pass::First));
+    ASSERT_TRUE(scan.Run(Range(10, 12), "127.0.0.2", {}, DiscoveryScan::Pass::Rescan));
+    ASSERT_TRUE(RunEventsUntil([&] { return contacts.Count() >= 2; }));
+    EXPECT_EQ(AcceptedCounts(), (std::vector<int>{1, 1}));
+    Listen({"127.0.0.12"});
+    ASSERT_TRUE(scan.Run(Range(10, 12), "127.0.0.2", {}, DiscoveryScan::Pass::Rescan));
+    EXPECT_TRUE(RunEventsUntil([&] { return contacts.Count() >= 3; }));
+    EXPECT_EQ(AcceptedCounts(), (std::vector<int>{1, 1, 1}));
+}
+
+// Two instances started together find each other from both sides, whichever
+// connect arrives first.
+TEST_F(ScanTest, FirstPassConnectsAlsoWhereAConnectionIsListed) {
+    Listen({"127.0.0.10"});
+    ContactList contacts;
+    DiscoveryScan scan(contacts);
+    ASSERT_TRUE(scan.Run(Range(10, 10), "127.0.0.2", {}, DiscoveryScan::Pass::First));
+    ASSERT_TRUE(RunEventsUntil([&] { return contacts.Count() == 1; }));
+    ASSERT_TRUE(scan.Run(Range(10, 10), "127.0.0.2", {}, DiscoveryScan::Pass::First));
+    EXPECT_TRUE(RunEventsUntil([&] { return contacts.Count() >= 2; }));
+    EXPECT_EQ(AcceptedCounts(), std::vector<int>{2});
+}
+
+// The window told that the network changed scans its range again and finds
+// the peer that came meanwhile, without a second connection to the others.
+TEST_F(ScanTest, NetworkChangeFindsTheNewPeerOnly) {
+    Configure("10 12 127.0.0.");
+    Listen({"127.0.0.10", "127.0.0.11"});
+    auto instance = StartAndScan();
+    ASSERT_TRUE(RunEventsUntil([&] { return instance->ContactLines().size() == 2; }));
+    Listen({"127.0.0.12"});
+    instance->Window().NetworkChanged();
+    instance->Window().NetworkChanged();
+    EXPECT_TRUE(RunEventsUntil([&] { return instance->ContactLines().size() == 3; }));
+    EXPECT_EQ(AcceptedCounts(), (std::vector<int>{1, 1, 1}));
+    EXPECT_TRUE(m_recorder.messageBoxes.empty());
 }
 
 // The lookup of the target that is not an address runs beside the scan, and

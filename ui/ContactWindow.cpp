@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+#include <utility>
 
 #include "chat/ChatWindow.h"
 #include "net/DescriptorReserve.h"
@@ -80,6 +81,7 @@ ContactWindow::ContactWindow(const QString& localAddress)
     connect(&m_notifications, &Notifications::Activated, this,
             &ContactWindow::BringConversationForward);
     connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
+    connect(&m_rescans, &RescanPacer::Due, this, &ContactWindow::Rescan);
     connect(&m_ownAddress, &OwnAddressLookup::Found, this, &ContactWindow::Scan);
     connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
     m_scanTimer.setSingleShot(true);
@@ -127,6 +129,25 @@ std::optional<ContactWindow::StartFailure> ContactWindow::Start(const DiscoveryS
 
 void ContactWindow::RunScan() {
     GoToTray();
+    LookUpOwnAddress();
+}
+
+void ContactWindow::NetworkChanged() {
+    m_rescans.Request();
+}
+
+void ContactWindow::OwnAddressRemoved(const QString& address) {
+    m_contacts.RemoveConnectionsFrom(address);
+    m_rescans.Request();
+}
+
+// The first scan looks at the network as it is by then.
+void ContactWindow::Rescan() {
+    if (!m_scanTimer.isActive()) LookUpOwnAddress();
+}
+
+// The scan skips the own address, so it waits for it.
+void ContactWindow::LookUpOwnAddress() {
     if (m_localAddress.isEmpty()) {
         m_ownAddress.Start(m_range.subnet);
     } else {
@@ -134,13 +155,24 @@ void ContactWindow::RunScan() {
     }
 }
 
-// The scan skips the own host number, so it waits for the own address.
 void ContactWindow::Scan(const QString& ownAddress) {
-    if (!DiscoveryScan(m_contacts)
-             .Run(m_range, m_localAddress, OwnAddress::HostNumber(ownAddress))) {
+    const DiscoveryScan::Pass pass = std::exchange(m_nextPass, DiscoveryScan::Pass::Rescan);
+    if (!DiscoveryScan(m_contacts).Run(m_range, m_localAddress, OwnAddresses(ownAddress), pass)) {
         ShowWarning(this,
                     QStringLiteral("Failed to create a client socket, will not ping the rest"));
     }
+}
+
+// Every address of the machine's interfaces is its own, read again for each
+// scan as addresses change; a window given an address of its own (tests run
+// several on loopback) has that one alone.
+QStringList ContactWindow::OwnAddresses(const QString& ownAddress) const {
+    QStringList own{ownAddress};
+    if (!m_localAddress.isEmpty()) return own;
+    for (const OwnAddress::LocalAddress& local : OwnAddress::InterfaceAddresses()) {
+        own.append(local.address);
+    }
+    return own;
 }
 
 void ContactWindow::WarnConnectNotStarted() {

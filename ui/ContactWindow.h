@@ -13,6 +13,7 @@
 #include "net/ContactList.h"
 #include "net/DiscoveryScan.h"
 #include "net/OwnAddressLookup.h"
+#include "net/RescanPacer.h"
 #include "ui/Conversations.h"
 #include "ui/Notifications.h"
 #include "ui/Tray.h"
@@ -29,8 +30,9 @@ QIcon ProgramIcon();
 // long-lived state (listener, contacts, chat windows, tray icon,
 // notifications). It lists one row per peer address with a live connection,
 // however many it has; a double-click opens that peer's chat window, as does
-// Enter on a selected row of the focused list. One second after it opens it goes to the tray and
-// starts the discovery scan. Enter elsewhere, Escape and the close box end it.
+// Enter on a selected row of the focused list. One second after it opens it
+// goes to the tray and starts the discovery scan; told that the network
+// changed, it scans again. Enter elsewhere, Escape and the close box end it.
 class ContactWindow : public QDialog {
     Q_OBJECT
 
@@ -57,8 +59,11 @@ class ContactWindow : public QDialog {
     void GoToTray();
     bool IsAway() const;
 
-    // A double-click on a row, or Enter on it: the chat of its peer opens,
-    // activated, over the peer's newest connection.
+// notifications). It lists one row per peer address with a live connection,
+// however many it has; a double-click opens that peer's chat window, as does
+// Enter on a selected row of the focused list. One second after it opens it
+// goes to the tray and starts the discovery scan; told that the network
+// changed, it scans again. Enter elsewhere, Escape and the close box end it.
     void OpenChatAt(int row);
     // The conversation of the address comes forward, also from behind the
     // minimised contact window, and what waits in it is read.
@@ -82,7 +87,10 @@ class ContactWindow : public QDialog {
     void RemoveClient(Connection* connection);
     void LayOut();
     void RunScan();
+    void Rescan();
+    void LookUpOwnAddress();
     void Scan(const QString& ownAddress);
+    QStringList OwnAddresses(const QString& ownAddress) const;
     void WarnConnectNotStarted();
     void UnreadChanged(const QString& peerAddress, bool unread);
 
@@ -98,6 +106,8 @@ class ContactWindow : public QDialog {
     Notifications m_notifications;
     TrayHost m_trayHost;
     QTimer m_scanTimer;
+    RescanPacer m_rescans;
+    DiscoveryScan::Pass m_nextPass = DiscoveryScan::Pass::First;
     OwnAddressLookup m_ownAddress;
     TrayPresence m_presence;
 };

@@ -1,7 +1,7 @@
 // The discovery scan's pass over the host numbers 1 to 254 on loopback,
 // where nobody listens on the port, beside its physical reference: a plain
 // loop of socket() and non-blocking connect() over the same 253 targets (the
-// scan skips its own host number, 1). Both are also timed until every
+// scan skips its own address, 127.0.0.1). Both are also timed until every
 // connect has its outcome and its socket is closed again.
 
 #include <poll.h>
@@ -41,7 +41,9 @@ Round ScanRound(ContactWindow& contacts, const DiscoveryScan::Range& range) {
     const int socketsBefore = OpenSockets();
     DiscoveryScan scan(contacts.Contacts());
     const auto start = Clock::now();
-    if (!scan.Run(range, "127.0.0.1", kOwnHost)) Fail("a socket could not be made");
+    if (!scan.Run(range, "127.0.0.1", {"127.0.0.1"}, DiscoveryScan::Pass::First)) {
+        Fail("a socket could not be made");
+    }
     Round round{MillisecondsSince(start), 0};
     AwaitOrFail([&] { return OpenSockets() == socketsBefore; },
                 "the scan's connects did not all end", kGuard);

@@ -17,9 +17,10 @@ KESTROVA=$(realpath "$1")
 SCRATCH=$(mktemp -d)
 BACKGROUND_PIDS=()
 
-# The tests drive real X windows, never the developer's desktop or session bus.
+# The tests drive real X windows, never the developer's desktop or buses.
 export QT_QPA_PLATFORM=xcb
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$SCRATCH/no-session-bus"
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SCRATCH/no-system-bus"
 unset WAYLAND_DISPLAY
 
 # Each test has a home of its own, with its settings, caches, data and
@@ -565,15 +566,23 @@ peer_got() {
     [[ "$(peer_received "$1")" == *"$2"* ]]
 }
 
-# start_session_bus: a session bus of the test's own, with no services that
-# it would start on demand; exports DBUS_SESSION_BUS_ADDRESS. Its socket is
-# in the file system, which a program in a network namespace of its own
-# reaches too.
+# start_session_bus: a session bus of the test's own (start_bus);
+# exports DBUS_SESSION_BUS_ADDRESS.
 start_session_bus() {
-    cat >"$SCRATCH/bus.conf" <<CONF
+    start_bus session
+    DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# start_bus NAME: a bus of the test's own, with no services that it would
+# start on demand, on which anyone may own any name; sets BUS_ADDRESS. Its
+# socket is in the file system, which a program in a network namespace of
+# its own reaches too.
+start_bus() {
+    cat >"$SCRATCH/$1-bus.conf" <<CONF
 <busconfig>
   <type>session</type>
-  <listen>unix:path=$SCRATCH/session-bus</listen>
+  <listen>unix:path=$SCRATCH/$1-bus</listen>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -581,27 +590,37 @@ start_session_bus() {
   </policy>
 </busconfig>
 CONF
-    dbus-daemon --config-file="$SCRATCH/bus.conf" --nofork --nopidfile --print-address=1 \
-        >"$SCRATCH/bus-address" 2>"$SCRATCH/bus.log" &
+    dbus-daemon --config-file="$SCRATCH/$1-bus.conf" --nofork --nopidfile --print-address=1 \
+        >"$SCRATCH/$1-bus-address" 2>"$SCRATCH/$1-bus.log" &
     BACKGROUND_PIDS+=($!)
-    wait_until 10 test -s "$SCRATCH/bus-address" || fail "dbus-daemon did not start: $(cat "$SCRATCH/bus.log")"
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$SCRATCH/bus-address")
-    export DBUS_SESSION_BUS_ADDRESS
+    wait_until 10 test -s "$SCRATCH/$1-bus-address" ||
+        fail "dbus-daemon did not start: $(cat "$SCRATCH/$1-bus.log")"
+    BUS_ADDRESS=$(head -n 1 "$SCRATCH/$1-bus-address")
+}
+
+# start_scripted_service NAME [VARIABLE=VALUE...]: the scripted bus service
+# NAME.py of this folder, with the variables in its environment, run by the
+# system's own Python (the one with the bus and GLib bindings of the
+# packages). What it records goes to $SCRATCH/NAME; SERVICE_FD steers it.
+# Returns once it owns its name.
+start_scripted_service() {
+    local name=$1 fifo="$SCRATCH/$1.fifo"
+    shift
+    mkfifo "$fifo"
+    env "$@" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/$name.py" "$SCRATCH/$name" \
+        <"$fifo" 2>"$SCRATCH/$name.log" &
+    BACKGROUND_PIDS+=($!)
+    exec {SERVICE_FD}>"$fifo"
+    wait_until 20 test -s "$SCRATCH/$name.ready" ||
+        fail "the scripted service $name.py did not start: $(cat "$SCRATCH/$name.log")"
 }
 
 # start_notification_service: the scripted notification service
 # (notifications.py) on the test's session bus. Its calls are recorded in
-# $SCRATCH/notifications; invoke_notification steers it. The system's own
-# Python runs it, the one with the bus and GLib bindings of the packages.
+# $SCRATCH/notifications; invoke_notification steers it.
 start_notification_service() {
-    local fifo="$SCRATCH/notifications.fifo"
-    mkfifo "$fifo"
-    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/notifications.py" "$SCRATCH/notifications" \
-        <"$fifo" 2>"$SCRATCH/notifications.log" &
-    BACKGROUND_PIDS+=($!)
-    exec {NOTIFICATIONS_FD}>"$fifo"
-    wait_until 20 test -s "$SCRATCH/notifications.ready" ||
-        fail "the notification service did not start: $(cat "$SCRATCH/notifications.log")"
+    start_scripted_service notifications
+    NOTIFICATIONS_FD=$SERVICE_FD
 }
 
 # start_desktop_with_notifications: a virtual X display with a window

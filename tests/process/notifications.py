@@ -21,7 +21,8 @@ import time
 import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from scripted_service import serve
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
@@ -79,25 +80,12 @@ def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     service = Service(bus, record)
-    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
-    loop = GLib.MainLoop()
 
-    def steer(source, condition):
-        line = sys.stdin.readline()
-        if not line:
-            loop.quit()
-            return False
-        words = line.split()
+    def steer(words):
         if len(words) == 3 and words[0] == "invoke":
             service.ActionInvoked(dbus.UInt32(int(words[1])), words[2])
-        return True
 
-    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, steer)
-    GLib.timeout_add_seconds(300, loop.quit)
-    with open(record + ".ready", "w") as ready:
-        ready.write("ready\n")
-    loop.run()
-    del name
+    serve(bus, NAME, record, steer)
 
 
 if __name__ == "__main__":
