@@ -69,6 +69,14 @@ class ContactWindow : public QDialog {
     // minimised contact window, and what waits in it is read.
     void BringConversationForward(const QString& peerAddress);
 
+    // The network came back or changed, or the machine woke: peers are
+    // looked for again, at most once every few seconds however often this
+    // comes. Before the first scan it changes nothing.
+    void NetworkChanged();
+    // This machine no longer has the address: its connections from there go,
+    // and their peers are looked for again.
+    void OwnAddressRemoved(const QString& address);
+
     ContactList& Contacts() { return m_contacts; }
     ChatWindows& Chats() { return m_chats; }
     Conversations& Links() { return m_conversations; }
