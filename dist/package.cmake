@@ -15,8 +15,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chat with the computers of the local netw
 set(CPACK_PACKAGE_DESCRIPTION "\
 Kestrova is a small chat program for the computers of one local network.
 There is no server and no account: every running Kestrova listens on one
-TCP port and, once at start, tries to connect to that port on every address
-of a range of the local network. Every connection is an online contact.
+TCP port and, at start and whenever the network comes back or changes,
+tries to connect to that port on every address of a range of the local
+network. Every connection is an online contact.
 .
 Started from the desktop menu, it runs in ~/.config/kestrova, where the
 first start writes a settings file for the machine's own network.")
