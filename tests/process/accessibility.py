@@ -17,6 +17,11 @@
   box-text
       Prints the text of the program's message boxes: the labels of every
       alert window, one box after the other. Fails while there is none.
+  rows
+      Prints the items of the contact window's list, one a line.
+  transcript ADDRESS
+      Prints the text of the conversation with ADDRESS. Fails while there is
+      no chat window with it.
 
 Each call reads the tree afresh, so the tests wait for a state by calling
 it again until it passes. Exit status 1: the check failed, or the program is
@@ -182,6 +187,26 @@ def box_text():
     return bool(texts)
 
 
+def rows():
+    window = window_named("Kestrova")
+    contacts = window and child_named(window, pyatspi.ROLE_LIST, "Online contacts")
+    if not contacts:
+        return False
+    for accessible, _ in descendants(contacts):
+        if accessible.getRole() == pyatspi.ROLE_LIST_ITEM:
+            print(accessible.name)
+    return True
+
+
+def transcript(address):
+    window = window_named(address)
+    text = window and child_named(window, pyatspi.ROLE_TEXT, f"Conversation with {address}")
+    if not text:
+        return False
+    print(text_of(text))
+    return True
+
+
 def main(arguments):
     if arguments == ["tree"]:
         print_tree()
@@ -194,6 +219,10 @@ def main(arguments):
         return caret_line(arguments[1])
     if arguments == ["box-text"]:
         return box_text()
+    if arguments == ["rows"]:
+        return rows()
+    if len(arguments) == 2 and arguments[0] == "transcript":
+        return transcript(arguments[1])
     sys.exit(__doc__)
 
 

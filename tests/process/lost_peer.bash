@@ -1,0 +1,138 @@
+# Helpers of the process tests of a peer whose computer stops answering: A
+# at 198.51.100.11 on the virtual X display and on the accessibility bus, B at
+# .12 offscreen and off it, each in a network namespace of its own on one
+# bridge. What A shows is read as a screen reader reads it. Sourced after
+# lib.bash, netns.bash and accessibility.bash.
+
+PORT=8765
+PREFIX="kestrova$$"
+HUB="$PREFIX-hub"
+A=${SUBNET}11
+B=${SUBNET}12
+B_GENERATION=0
+
+b_namespace() {
+    echo "$PREFIX-b$B_GENERATION"
+}
+
+# A, and B once A is on the accessibility bus, listing each other; A's chat
+# with B open.
+start_a_and_b() {
+    check_preconditions
+    command -v nft >/dev/null || skip "nftables is not installed"
+    start_display
+    start_window_manager
+    start_session_bus
+    start_accessibility_bus
+    add_bridge "$HUB"
+    start_a
+    wait_until 60 accessibility rows >/dev/null 2>&1 || fail "A is not on the accessibility bus"
+    start_b
+    wait_until 60 rows_are "$B" || fail "A lists '$(accessibility rows)' instead of B"
+    open_chat
+}
+
+start_a() {
+    local dir
+    dir=$(new_work_dir instance-a)
+    printf '%s 11 12 %s\n' "$PORT" "$SUBNET" >"$dir/settings.Kestrova"
+    add_bridged_host "$HUB" "$PREFIX-a" "$A"
+    start_kestrova_in "$PREFIX-a" "$dir" 600
+    A_PID=$KESTROVA_PID
+    A_DIR=$dir
+}
+
+# A new B: a namespace of its own (and so a kernel's sockets of its own)
+# with B's address, and the program in it, offscreen and not on the
+# accessibility bus, so that A is the only program a screen reader sees.
+start_b() {
+    local dir
+    ((++B_GENERATION))
+    dir=$(new_work_dir "instance-b$B_GENERATION")
+    printf '%s 11 12 %s\n' "$PORT" "$SUBNET" >"$dir/settings.Kestrova"
+    add_bridged_host "$HUB" "$(b_namespace)" "$B"
+    start_kestrova_in "$(b_namespace)" "$dir" 600 \
+        env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_QPA_PLATFORM=offscreen
+    B_PID=$KESTROVA_PID
+}
+
+b_connected() {
+    [[ -n "$(in_namespace "$(b_namespace)" ss -tnH state established dst "$A")" ]]
+}
+
+rows_are() {
+    [[ "$(accessibility rows 2>/dev/null)" == "$1" ]]
+}
+
+transcript() {
+    accessibility transcript "$B" 2>/dev/null
+}
+
+# transcript_has TEXT [COUNT]: the conversation with B holds TEXT, COUNT
+# times when given.
+transcript_has() {
+    local count
+    count=$(transcript | grep -cF -- "$1")
+    ((count == ${2:-count} && count > 0))
+}
+
+silence_b() {
+    in_namespace "$(b_namespace)" nft -f - <<'NFT'
+table inet silence {
+    chain in { type filter hook input priority 0; policy drop; }
+    chain out { type filter hook output priority 0; policy drop; }
+}
+NFT
+}
+
+speak_b() {
+    in_namespace "$(b_namespace)" nft delete table inet silence
+}
+
+# Opens A's chat with B from the contact window with the keyboard.
+open_chat() {
+    local contacts chat
+    contacts=$(wait_for 30 named_window Kestrova) || fail "A has no contact window"
+    timeout 10 xdotool windowactivate --sync "$contacts" || true
+    wait_until 10 is_active "$contacts" || fail "A's contact window could not be activated"
+    xdotool key --delay 100 Home Return
+    chat=$(wait_for 30 client_window "$B") || fail "Enter on B's row opened no chat window"
+    wait_until 10 is_active "$chat" || fail "A's chat window with B is not active"
+    CHAT=$chat
+}
+
+type_to_b() {
+    timeout 10 xdotool windowactivate --sync "$CHAT" || true
+    wait_until 10 is_active "$CHAT" || fail "A's chat window with B could not be activated"
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+}
+
+seconds_since() {
+    echo $((($(date +%s%N) - $1) / 1000000000))
+}
+
+# expect_gone WHAT: B leaves A's list within a guard well above TCP's give-up
+# time (12 s), and the conversation says so once more than before.
+expect_gone() {
+    local since=$1 left=$2
+    wait_until 40 rows_are "" || fail "$3: A still lists $(accessibility rows)"
+    echo "ok: $3: B left A's list $(seconds_since "$since") s after the fault"
+    wait_until 10 transcript_has "$B left" "$left" ||
+        fail "$3: the conversation does not say '$B left' $left times: $(transcript)"
+}
+
+expect_back() {
+    local since=$1 back=$2
+    wait_until 60 rows_are "$B" || fail "$3: A lists '$(accessibility rows)' instead of B"
+    echo "ok: $3: A listed B once again $(seconds_since "$since") s after B was back"
+    wait_until 10 transcript_has "$B is back" "$back" ||
+        fail "$3: the conversation does not say '$B is back' $back times: $(transcript)"
+}
+
+check_delivered() {
+    type_to_b "$1"
+    wait_until 30 transcript_has "✓ delivered" "$2" ||
+        fail "'$1' does not read as delivered: $(transcript)"
+}
+
