@@ -141,9 +141,9 @@ void ContactWindow::OwnAddressRemoved(const QString& address) {
     m_rescans.Request();
 }
 
-// The first scan looks at the network as it is by then.
+// The first scan, until it has run, is yet to see the network as it is.
 void ContactWindow::Rescan() {
-    if (!m_scanTimer.isActive()) LookUpOwnAddress();
+    if (m_nextPass == DiscoveryScan::Pass::Rescan) LookUpOwnAddress();
 }
 
 // The scan skips the own address, so it waits for it.
