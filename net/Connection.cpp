@@ -25,7 +25,7 @@ int BoundSocket(const QHostAddress& local) {
         close(descriptor);
         return -1;
     }
-    if (descriptor >= 0) TcpState::WatchPeer(descriptor);
+    if (descriptor >= 0) TcpState::LimitConnectTime(descriptor);
     return descriptor;
 }
 
@@ -122,6 +122,7 @@ void Connection::OnConnected() {
         OnConnectFailed(true);
         return;
     }
+    TcpState::WatchPeer(descriptor);
     m_peerAddress = m_socket->peerAddress().toString();
     emit Established(this);
 }
@@ -134,41 +135,42 @@ void Connection::OnConnectFailed(bool started) {
 
 void Connection::OnReadyRead() {
     if (m_ended) return;
-    const QByteArray bytes = m_socket->readAll();
-    Report(m_framer.Feed(bytes.constData(), static_cast<size_t>(bytes.size())));
+    Report(m_framer.Feed(m_socket->readAll()));
+}
+
+// The toolkit tells a peer's close and reset apart from nothing, but a
+// connection that timed out or failed ends with another error.
+void Connection::OnDisconnected() {
+    if (!m_ended) End(m_socket->error() != QAbstractSocket::RemoteHostClosedError);
 }
 
 // The toolkit reports the close while the last bytes it read still wait in
-// its buffer: they are reported first. The toolkit tells a peer's close and
-// reset apart from nothing, but a connection that timed out or failed ends
-// with another error.
-void Connection::OnDisconnected() {
-    if (m_ended) return;
-    m_lost = m_socket->error() != QAbstractSocket::RemoteHostClosedError;
+// its buffer: they are reported first.
+void Connection::End(bool lost) {
+    m_lost = lost;
     m_acknowledgements.stop();
-    const QByteArray rest = m_socket->readAll();
-    Report(m_framer.Feed(rest.constData(), static_cast<size_t>(rest.size())));
+    Report(m_framer.Feed(m_socket->readAll()));
     Report(m_framer.Flush());
     m_ended = true;
     emit Closed(this);
 }
 
-void Connection::Report(const std::vector<std::string>& messages) {
-    if (messages.empty()) return;
-    QList<QByteArray> arrived;
-    arrived.reserve(static_cast<qsizetype>(messages.size()));
-    for (const std::string& message : messages) {
-        arrived.append(QByteArray(message.data(), static_cast<qsizetype>(message.size())));
-    }
-    emit MessagesArrived(this, arrived);
+void Connection::Report(const QList<QByteArray>& messages) {
+    if (!messages.isEmpty()) emit MessagesArrived(this, messages);
 }
 
 // What the toolkit still holds has not reached the kernel; of what has, the
-// kernel holds what the peer has not acknowledged.
+// kernel holds what the peer has not acknowledged. A peer that has answered
+// nothing for so long while bytes wait for it is gone.
 void Connection::CheckAcknowledged() {
-    const std::optional<qint64> unacknowledged =
-        TcpState::UnacknowledgedBytes(m_socket->socketDescriptor());
+    const qintptr descriptor = m_socket->socketDescriptor();
+    const std::optional<qint64> unacknowledged = TcpState::UnacknowledgedBytes(descriptor);
     if (!unacknowledged) return;
+    const std::optional<std::chrono::milliseconds> silent = TcpState::SinceLastAnswer(descriptor);
+    if (*unacknowledged > 0 && silent && *silent >= TcpState::kGiveUpAfter) {
+        End(true);
+        return;
+    }
     const qint64 acknowledged = m_sent - m_socket->bytesToWrite() - *unacknowledged;
     if (acknowledged == m_sent) m_acknowledgements.stop();
     if (acknowledged <= m_acknowledged) return;

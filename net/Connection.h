@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <chrono>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "net/MessageFramer.h"
 
@@ -95,7 +93,8 @@ class Connection : public QObject {
     void OnConnectFailed(bool started);
     void OnReadyRead();
     void OnDisconnected();
-    void Report(const std::vector<std::string>& messages);
+    void End(bool lost);
+    void Report(const QList<QByteArray>& messages);
     void CheckAcknowledged();
 
     QTcpSocket* m_socket;

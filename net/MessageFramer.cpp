@@ -1,30 +1,26 @@
 #include "net/MessageFramer.h"
 
 #include <algorithm>
+#include <utility>
 
-std::vector<std::string> MessageFramer::Feed(const char* data, size_t length) {
-    std::vector<std::string> messages;
-    const char* const end = data + length;
-    while (data != end) {
-        const size_t room = kMaxMessageBytes - m_pending.size();
-        const char* const limit = data + std::min(room, static_cast<size_t>(end - data));
-        const char* const nul = std::find(data, limit, '\0');
-        m_pending.append(data, nul);
-        if (nul != limit) {
-            data = nul + 1;
-        } else {
-            data = limit;
-            if (m_pending.size() < kMaxMessageBytes) break;
-        }
-        messages.push_back(std::move(m_pending));
-        m_pending.clear();
+// Each turn looks no further than the room the waiting message has left.
+QList<QByteArray> MessageFramer::Feed(QByteArrayView bytes) {
+    QList<QByteArray> messages;
+    while (!bytes.isEmpty()) {
+        const QByteArrayView within =
+            bytes.first(std::min(kMaxMessageBytes - m_pending.size(), bytes.size()));
+        const qsizetype nul = within.indexOf('\0');
+        const qsizetype taken = nul < 0 ? within.size() : nul;
+        m_pending.append(within.first(taken));
+        bytes = bytes.sliced(nul < 0 ? taken : taken + 1);
+        if (nul < 0 && m_pending.size() < kMaxMessageBytes) break;
+        messages.append(std::exchange(m_pending, QByteArray()));
     }
     return messages;
 }
 
-std::vector<std::string> MessageFramer::Flush() {
-    std::vector<std::string> messages;
-    if (!m_pending.empty()) messages.push_back(std::move(m_pending));
-    m_pending.clear();
+QList<QByteArray> MessageFramer::Flush() {
+    QList<QByteArray> messages;
+    if (!m_pending.isEmpty()) messages.append(std::exchange(m_pending, QByteArray()));
     return messages;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 
 // Cuts a connection's byte stream into messages. Every NUL ends one message;
 // bytes without a NUL yet wait for the rest. When kMaxMessageBytes bytes wait
@@ -10,13 +11,13 @@
 // and nothing grows without bound.
 class MessageFramer {
   public:
-    static constexpr size_t kMaxMessageBytes = 4096;
+    static constexpr qsizetype kMaxMessageBytes = 4096;
 
     // Adds received bytes; returns the messages they completed, in order.
-    std::vector<std::string> Feed(const char* data, size_t length);
+    QList<QByteArray> Feed(QByteArrayView bytes);
     // The bytes still waiting, as a last message, when there are any.
-    std::vector<std::string> Flush();
+    QList<QByteArray> Flush();
 
   private:
-    std::string m_pending;
+    QByteArray m_pending;
 };

@@ -9,19 +9,27 @@
 // acknowledged.
 namespace TcpState {
 
-// A peer that stops answering, whether or not anything waits for it, is
-// given up after kGiveUpAfter without an answer: idle connections are
-// probed every second once quiet for kQuietBeforeProbes, and sent bytes
-// that stay unacknowledged that long end the connection too. A probe is an
-// empty segment that any TCP stack answers, so the peer's program needs to
-// know nothing of it. Eleven probes or retransmissions fit into the time,
-// so a live peer on a link that loses one segment in five is kept.
+// A peer that stops answering is given up after kGiveUpAfter without an
+// answer. An idle connection is probed every second once quiet for
+// kQuietBeforeProbes, and ends when none of the seven probes that fit into
+// the time is answered; a probe is an empty segment that any TCP stack
+// answers, so the peer's program needs to know nothing of it. Sent bytes
+// that wait that long for any answer end the connection too (its owner looks
+// at SinceLastAnswer). A peer whose program stops reading keeps answering:
+// its computer acknowledges the probes of its full window, so it is kept
+// however long it does not read. A connect is given up after the same time.
 inline constexpr std::chrono::seconds kQuietBeforeProbes{5};
 inline constexpr std::chrono::seconds kProbeInterval{1};
 inline constexpr std::chrono::seconds kGiveUpAfter{12};
 
-// Turns the probes and the time limit on for the socket.
+// Gives up the connect of the socket after kGiveUpAfter.
+void LimitConnectTime(qintptr descriptor);
+// Turns the probes on for the connected socket, and the connect's time
+// limit off: the kernel would apply it to the probes of a full window too.
 void WatchPeer(qintptr descriptor);
+// How long ago the peer last acknowledged anything; none when it cannot be
+// read.
+std::optional<std::chrono::milliseconds> SinceLastAnswer(qintptr descriptor);
 // Whether the connection is still established both ways; false once the
 // peer has closed or reset its end, or for a socket that is not open.
 bool IsEstablished(qintptr descriptor);

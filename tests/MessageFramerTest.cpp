@@ -23,6 +23,12 @@ std::string Bytes(const char* text, size_t length) {
     return std::string(text, length);
 }
 
+std::vector<std::string> Strings(const QList<QByteArray>& messages) {
+    std::vector<std::string> strings;
+    for (const QByteArray& message : messages) strings.push_back(message.toStdString());
+    return strings;
+}
+
 class MessageFramerTest : public testing::TestWithParam<FramingCase> {};
 
 TEST_P(MessageFramerTest, EveryNulEndsOneMessageInOrder) {
@@ -30,11 +36,11 @@ TEST_P(MessageFramerTest, EveryNulEndsOneMessageInOrder) {
     MessageFramer framer;
     ASSERT_EQ(c.reads.size(), c.messagesPerRead.size());
     for (size_t i = 0; i < c.reads.size(); ++i) {
-        EXPECT_EQ(framer.Feed(c.reads[i].data(), c.reads[i].size()), c.messagesPerRead[i])
+        EXPECT_EQ(Strings(framer.Feed(QByteArrayView(c.reads[i]))), c.messagesPerRead[i])
             << "read " << i;
     }
-    EXPECT_EQ(framer.Flush(), c.atClose);
-    EXPECT_TRUE(framer.Flush().empty());
+    EXPECT_EQ(Strings(framer.Flush()), c.atClose);
+    EXPECT_TRUE(framer.Flush().isEmpty());
 }
 
 const std::string k4096(4096, 'x');

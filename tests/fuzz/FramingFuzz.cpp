@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr size_t kMaxMessageBytes = MessageFramer::kMaxMessageBytes;
+constexpr size_t kMaxMessageBytes = static_cast<size_t>(MessageFramer::kMaxMessageBytes);
 
 void Require(bool holds, const char* what) {
     if (holds) return;
@@ -91,8 +91,9 @@ void FeedRead(MessageFramer& framer, const char* bytes, size_t length,
               std::vector<std::string>& out) {
     const std::unique_ptr<char[]> buffer(new char[length]);
     std::memcpy(buffer.get(), bytes, length);
-    for (std::string& message : framer.Feed(buffer.get(), length))
-        out.push_back(std::move(message));
+    for (const QByteArray& message :
+         framer.Feed(QByteArrayView(buffer.get(), static_cast<qsizetype>(length))))
+        out.push_back(message.toStdString());
 }
 
 // Reads of the lengths the input chooses; zero-length reads included. When
@@ -116,6 +117,12 @@ std::vector<std::string> Expected(const std::string& unfinished) {
     return {unfinished};
 }
 
+std::vector<std::string> Flushed(MessageFramer& framer) {
+    std::vector<std::string> out;
+    for (const QByteArray& message : framer.Flush()) out.push_back(message.toStdString());
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -125,13 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MessageFramer cut;
     Require(FeedInCuts(cut, stream.bytes, input) == stream.messages,
             "reads cut apart gave other messages");
-    Require(cut.Flush() == Expected(stream.unfinished), "flush gave another last message");
-    Require(cut.Flush().empty(), "a second flush gave a message");
+    Require(Flushed(cut) == Expected(stream.unfinished), "flush gave another last message");
+    Require(cut.Flush().isEmpty(), "a second flush gave a message");
 
     MessageFramer whole;
     std::vector<std::string> inOnePiece;
     FeedRead(whole, stream.bytes.data(), stream.bytes.size(), inOnePiece);
     Require(inOnePiece == stream.messages, "the stream in one piece gave other messages");
-    Require(whole.Flush() == Expected(stream.unfinished), "flush after one piece differs");
+    Require(Flushed(whole) == Expected(stream.unfinished), "flush after one piece differs");
     return 0;
 }
