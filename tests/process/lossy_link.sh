@@ -5,6 +5,8 @@
 # conversation never says "<address> left") and every message reads as
 # delivered. At 20 % loss for a minute nothing is lost: every message reads
 # as delivered once the loss ends, and each time B was given up it was back.
+# Then B restarts ten times into 20 % loss: each time the two end up with a
+# connection that both hold, never one that only one side lists.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/netns.bash"
 source "$(dirname "$0")/accessibility.bash"
@@ -54,6 +56,31 @@ check_loss() {
     LEFT=$left
 }
 
+# True when B holds an established connection to A that A holds too.
+pair_established() {
+    local local_port
+    local_port=$(in_namespace "$(b_namespace)" ss -tnH state established dst "$A" |
+        awk '{ split($3, end, ":"); print end[2] }' | first_line)
+    [[ -n "$local_port" ]] &&
+        [[ -n "$(in_namespace "$PREFIX-a" ss -tnH state established dst "$B:$local_port")" ]]
+}
+
+check_lossy_starts() {
+    local start
+    for start in $(seq 1 "$2"); do
+        kill -KILL "$(pgrep -P "$B_PID")"
+        wait_for_exit "$B_PID"
+        ip netns delete "$(b_namespace)"
+        start_b
+        lose "$1"
+        wait_until 60 pair_established ||
+            fail "start $start at $1 % loss: B and A hold no connection that both list"
+        in_namespace "$(b_namespace)" nft delete table inet loss
+    done
+    wait_until 30 rows_are "$B" || fail "after the lossy starts A lists '$(accessibility rows)'"
+    echo "ok: $2 starts of B at $1 % loss each ended with a connection that both hold"
+}
+
 SENT=0
 start_a_and_b
 check_loss 5 300 10
@@ -61,3 +88,4 @@ check_loss 5 300 10
 check_loss 20 60 5
 (($(count_in_transcript "$B is back") == $(count_in_transcript "$B left"))) ||
     fail "at 20 % loss B was given up and not back: $(transcript)"
+check_lossy_starts 20 10

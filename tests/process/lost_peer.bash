@@ -26,7 +26,8 @@ start_a_and_b() {
     start_accessibility_bus
     add_bridge "$HUB"
     start_a
-    wait_until 60 accessibility rows >/dev/null 2>&1 || fail "A is not on the accessibility bus"
+    wait_until 60 accessibility rows >/dev/null 2>&1 ||
+        fail "A is not on the accessibility bus: $(tail -n 20 "$A_DIR/stderr")"
     start_b
     wait_until 60 rows_are "$B" || fail "A lists '$(accessibility rows)' instead of B"
     open_chat
