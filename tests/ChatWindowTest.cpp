@@ -513,7 +513,8 @@ TEST_F(ChatWindowTest, SendWithoutAConnectionWaitsWithinTheSendQueueBound) {
     EXPECT_EQ(m_contacts.Chats().Find(QStringLiteral("127.0.0.1")), m_chat);
     Instance::TypeAndSend(*m_chat, "waits");
     ASSERT_EQ(ShownEntryCount(m_chat), 1u);
-    EXPECT_EQ(ShownEntries(m_chat)[0].mark, "Waiting for 127.0.0.1");
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return ShownEntries(m_chat)[0].mark == "Waiting for 127.0.0.1"; }));
     EXPECT_EQ(BoxText(), QString());
 
     const QString full(ChatWindow::kMaxMessageBytes, QLatin1Char('w'));

@@ -7,10 +7,15 @@
 #include "net/Connection.h"
 #include "net/OwnAddress.h"
 
-Outbox::Outbox(ChatWindow& window, QObject* parent) : QObject(parent), m_window(window) {}
+Outbox::Outbox(ChatWindow& window, QObject* parent) : QObject(parent), m_window(window) {
+    connect(&m_marking, &QTimer::timeout, this, &Outbox::ApplyMarks);
+    m_lateCheck.setSingleShot(true);
+    connect(&m_lateCheck, &QTimer::timeout, this, &Outbox::MarkLate);
+}
 
 bool Outbox::Send(const QString& message, Connection* connection) {
-    Message sent{0, message.toUtf8()};
+    Message sent;
+    sent.text = message.toUtf8();
     if (connection == nullptr &&
         WaitingBytes() + sent.text.size() + 1 > Connection::kMaxUnsentBytes) {
         return false;
@@ -20,8 +25,7 @@ bool Outbox::Send(const QString& message, Connection* connection) {
     if (connection == nullptr) {
         Wait(std::move(sent));
     } else {
-        m_sent.push_back(std::move(sent));
-        QTimer::singleShot(kLateAfter, this, [this, id = m_sent.back().id] { MarkLate(id); });
+        Track(std::move(sent));
     }
     return true;
 }
@@ -30,9 +34,8 @@ bool Outbox::Send(const QString& message, Connection* connection) {
 void Outbox::Linked(Connection& connection) {
     while (!m_waiting.empty() && Put(m_waiting.front(), connection)) {
         Message& sent = m_waiting.front();
-        m_window.MarkMessage(sent.id, MessageMark::Sending, sent.SentAgain());
-        QTimer::singleShot(kLateAfter, this, [this, id = sent.id] { MarkLate(id); });
-        m_sent.push_back(std::move(sent));
+        Mark(sent.id, MessageMark::Sending, sent.SentAgain());
+        Track(std::move(sent));
         m_waiting.pop_front();
     }
 }
@@ -46,7 +49,7 @@ void Outbox::ConnectionGone(const Connection& connection) {
     m_sent.erase(lost, m_sent.end());
     for (Message& message : undelivered) {
         if (message.SentAgain()) {
-            m_window.MarkMessage(message.id, MessageMark::NotDelivered, true);
+            Mark(message.id, MessageMark::NotDelivered, true);
         } else {
             Wait(std::move(message));
         }
@@ -69,21 +72,41 @@ void Outbox::Acknowledged(Connection* connection, qint64 end) {
         m_sent.begin(), m_sent.end(),
         [&](const Message& m) { return m.connection != connection || m.end > end; });
     for (auto message = delivered; message != m_sent.end(); ++message) {
-        m_window.MarkMessage(message->id, MessageMark::Delivered, message->SentAgain());
+        Mark(message->id, MessageMark::Delivered, message->SentAgain());
     }
     m_sent.erase(delivered, m_sent.end());
 }
 
-void Outbox::MarkLate(OwnMessageId id) {
-    const auto late =
-        std::find_if(m_sent.begin(), m_sent.end(), [id](const Message& m) { return m.id == id; });
-    if (late != m_sent.end()) m_window.MarkMessage(id, MessageMark::Waiting, late->SentAgain());
+void Outbox::Track(Message message) {
+    message.sentAt = Clock::now();
+    message.late = false;
+    m_sent.push_back(std::move(message));
+    if (!m_lateCheck.isActive()) m_lateCheck.start(kLateAfter);
+}
+
+// One look for every message that became late, however many were sent.
+void Outbox::MarkLate() {
+    const Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> nextLate;
+    for (Message& message : m_sent) {
+        if (message.late) continue;
+        const Clock::time_point late = message.sentAt + kLateAfter;
+        if (late <= now) {
+            message.late = true;
+            Mark(message.id, MessageMark::Waiting, message.SentAgain());
+        } else if (!nextLate || late < *nextLate) {
+            nextLate = late;
+        }
+    }
+    if (nextLate) {
+        m_lateCheck.start(std::chrono::ceil<std::chrono::milliseconds>(*nextLate - now));
+    }
 }
 
 // A message that waits again keeps its place among those written after it.
 void Outbox::Wait(Message message) {
     message.connection = nullptr;
-    m_window.MarkMessage(message.id, MessageMark::Waiting, false);
+    Mark(message.id, MessageMark::Waiting, false);
     const auto place = std::find_if(m_waiting.begin(), m_waiting.end(),
                                     [&](const Message& m) { return m.id > message.id; });
     m_waiting.insert(place, std::move(message));
@@ -92,4 +115,18 @@ void Outbox::Wait(Message message) {
 qint64 Outbox::WaitingBytes() const {
     return std::accumulate(m_waiting.begin(), m_waiting.end(), qint64{0},
                            [](qint64 sum, const Message& m) { return sum + m.text.size() + 1; });
+}
+
+void Outbox::Mark(OwnMessageId id, MessageMark mark, bool sentAgain) {
+    m_marks.push_back({id, mark, sentAgain});
+    if (!m_marking.isActive()) m_marking.start(0);
+}
+
+void Outbox::ApplyMarks() {
+    for (int applied = 0; applied < kMarksPerTurn && !m_marks.empty(); ++applied) {
+        const PendingMark& pending = m_marks.front();
+        m_window.MarkMessage(pending.id, pending.mark, pending.sentAgain);
+        m_marks.pop_front();
+    }
+    if (m_marks.empty()) m_marking.stop();
 }

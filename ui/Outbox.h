@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 #include "chat/ChatWindow.h"
 
@@ -25,6 +27,10 @@ class Outbox : public QObject {
   public:
     // A message unacknowledged for this long is marked as waiting.
     static constexpr std::chrono::seconds kLateAfter{1};
+    // Marks change a slice at a time, one slice a turn of the event loop, so
+    // that a thousand messages acknowledged at once do not hold up the
+    // user's typing.
+    static constexpr int kMarksPerTurn = 4;
 
     explicit Outbox(ChatWindow& window, QObject* parent = nullptr);
 
@@ -48,15 +54,32 @@ class Outbox : public QObject {
         bool SentAgain() const { return sends > 1; }
         const Connection* connection = nullptr;
         qint64 end = 0;
+        // When it went out last, and whether it was marked late since.
+        std::chrono::steady_clock::time_point sentAt;
+        bool late = false;
     };
 
     bool Put(Message& message, Connection& connection);
     void Acknowledged(Connection* connection, qint64 end);
-    void MarkLate(OwnMessageId id);
+    using Clock = std::chrono::steady_clock;
+
+    void Track(Message message);
+    void MarkLate();
     void Wait(Message message);
     qint64 WaitingBytes() const;
+    void Mark(OwnMessageId id, MessageMark mark, bool sentAgain);
+    void ApplyMarks();
+
+    struct PendingMark {
+        OwnMessageId id;
+        MessageMark mark;
+        bool sentAgain;
+    };
 
     ChatWindow& m_window;
+    std::deque<PendingMark> m_marks;
+    QTimer m_marking;
+    QTimer m_lateCheck;
     // Sent and not yet acknowledged, and waiting for a connection; both in
     // the order they were written.
     std::deque<Message> m_sent;
