@@ -195,7 +195,9 @@ OwnMessageId ChatWindow::ShowSent(const QString& message, const QString& ownName
     const OwnMessageId id =
         m_marks.Add(m_transcript->AddEntry(ownName, Transcript::Side::Own, bytes));
     m_transcript->ScrollToEnd();
-    m_message->clear();
+    // Setting the text, unlike clearing it, also empties the undo history,
+    // which would otherwise keep a copy of every message sent.
+    m_message->setText(QString());
     emit EntryShown(this, static_cast<size_t>(bytes.size()), true);
     return id;
 }

@@ -98,6 +98,7 @@ TEST_F(ChatWindowTest, BoxIsClearedAfterTheOwnEntryHasBeenAppended) {
     EXPECT_EQ(entries[0].sender, OwnAddress::HostName().toStdString());
     EXPECT_EQ(entries[0].text, "first words");
     EXPECT_EQ(BoxText(), QString());
+    EXPECT_FALSE(m_chat->MessageBox().isUndoAvailable()) << "the box keeps no copy of sent text";
     EXPECT_EQ(m_recorder.Count(Sounds::kNewMessage), 0);
 }
 
