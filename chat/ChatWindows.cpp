@@ -5,7 +5,8 @@
 #include "chat/ChatWindow.h"
 #include "chat/Transcript.h"
 
-ChatWindows::ChatWindows(const QWidget* placeOver) : m_placeOver(placeOver) {}
+ChatWindows::ChatWindows(const QWidget* placeOver, size_t budgetBytes)
+    : m_placeOver(placeOver), m_budget(budgetBytes) {}
 
 ChatWindows::~ChatWindows() = default;
 

@@ -21,8 +21,10 @@ class ChatWindows : public QObject {
     Q_OBJECT
 
   public:
-    // New windows open over placeOver, each cascaded past the others.
-    explicit ChatWindows(const QWidget* placeOver);
+    // New windows open over placeOver, each cascaded past the others; their
+    // transcripts hold at most budgetBytes together.
+    explicit ChatWindows(const QWidget* placeOver,
+                         size_t budgetBytes = TranscriptBudget::kDefaultBudgetBytes);
     ~ChatWindows() override;
 
     ChatWindow* Find(const QString& peerAddress) const;
@@ -37,8 +39,6 @@ class ChatWindows : public QObject {
     // How many of the open windows hold messages that wait unread.
     int UnreadCount() const;
     const TranscriptBudget& Budget() const { return m_budget; }
-    // Test seam: a smaller budget, so that tests reach it quickly.
-    void SetBudgetForTesting(size_t budgetBytes) { m_budget = TranscriptBudget(budgetBytes); }
 
   signals:
     // The user closed the window of this address.

@@ -58,10 +58,10 @@ class Caller {
 
 class PeerBoundsTest : public testing::Test {
   protected:
-    PeerBoundsTest()
+    explicit PeerBoundsTest(size_t transcriptBudgetBytes = TranscriptBudget::kDefaultBudgetBytes)
         : m_port(FreeLoopbackPort()),
           m_settings(std::to_string(m_port) + " 2 1 127.0.0.\n"),
-          m_instance(kInstanceAddress) {}
+          m_instance(kInstanceAddress, transcriptBudgetBytes) {}
 
     ContactWindow& Window() { return m_instance.Window(); }
     size_t Listed() { return Window().Contacts().Count(); }
@@ -107,15 +107,21 @@ TEST_F(PeerBoundsTest, OneAddressHoldsAsManyConnectionsAsAPeerCanAndAnotherIsSti
                           "newer; a peer at another address listed and its message shown");
 }
 
+// A budget of 400 short entries, so that a flood reaches it quickly.
+constexpr size_t kBudgetEntries = 400;
+
+class SmallBudgetTest : public PeerBoundsTest {
+  protected:
+    SmallBudgetTest() : PeerBoundsTest(kBudgetEntries * TranscriptBudget::MessageCost(8)) {}
+};
+
 // A flood in one window gives up that window's oldest entries; a quiet
 // window keeps all of its own. The newest entries stay whole and in order,
 // and the first line says how many went. Closing the flooded window and
 // letting the flood open it again does not get past the budget.
-TEST_F(PeerBoundsTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
-    constexpr size_t kBudgetEntries = 400;
+TEST_F(SmallBudgetTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
     constexpr int kFlood = 3000;
     const size_t budget = kBudgetEntries * TranscriptBudget::MessageCost(8);
-    Window().Chats().SetBudgetForTesting(budget);
     Caller quiet("127.0.0.20", m_port);
     Caller flooder("127.0.0.21", m_port);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(quiet.Write("quiet " + std::to_string(i) + '\0'));

@@ -50,12 +50,12 @@ QIcon ProgramIcon() {
     return QIcon(new ProgramIconEngine);
 }
 
-ContactWindow::ContactWindow(const QString& localAddress)
+ContactWindow::ContactWindow(const QString& localAddress, size_t transcriptBudgetBytes)
     : QDialog(nullptr, Qt::Window),
       m_localAddress(localAddress),
       m_list(new QListWidget),
       m_placement(new WindowPlacement(*this)),
-      m_chats(this),
+      m_chats(this, transcriptBudgetBytes),
       m_conversations(m_contacts, m_chats),
       m_tray(QApplication::windowIcon()),
       m_notifications(QDBusConnection::sessionBus()),

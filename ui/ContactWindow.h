@@ -40,7 +40,10 @@ class ContactWindow : public QDialog {
     // localAddress: listen and scan from this address and take it as this
     // machine's own (tests run several instances on loopback addresses);
     // empty: every local address.
-    explicit ContactWindow(const QString& localAddress = {});
+    // transcriptBudgetBytes: what the chat windows' transcripts may hold
+    // together.
+    explicit ContactWindow(const QString& localAddress = {},
+                           size_t transcriptBudgetBytes = TranscriptBudget::kDefaultBudgetBytes);
     ~ContactWindow() override;
 
     // Why the window could not listen, as the user is told it.
@@ -59,11 +62,11 @@ class ContactWindow : public QDialog {
     void GoToTray();
     bool IsAway() const;
 
-// notifications). It lists one row per peer address with a live connection,
-// however many it has; a double-click opens that peer's chat window, as does
-// Enter on a selected row of the focused list. One second after it opens it
-// goes to the tray and starts the discovery scan; told that the network
-// changed, it scans again. Enter elsewhere, Escape and the close box end it.
+    // notifications). It lists one row per peer address with a live connection,
+    // however many it has; a double-click opens that peer's chat window, as does
+    // Enter on a selected row of the focused list. One second after it opens it
+    // goes to the tray and starts the discovery scan; told that the network
+    // changed, it scans again. Enter elsewhere, Escape and the close box end it.
     void OpenChatAt(int row);
     // The conversation of the address comes forward, also from behind the
     // minimised contact window, and what waits in it is read.

@@ -84,13 +84,14 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-Instance::Instance(const std::string& address)
+Instance::Instance(const std::string& address, size_t transcriptBudgetBytes)
     : m_address(address),
-      m_window(std::make_unique<ContactWindow>(QString::fromStdString(address))) {
+      m_window(
+          std::make_unique<ContactWindow>(QString::fromStdString(address), transcriptBudgetBytes)) {
     Settings settings;
     settings.Load(QStringLiteral("settings.Kestrova"));
-    m_startFailure = m_window->Start(
-        {settings.subnet, settings.firstHost, settings.lastHost, settings.port});
+    m_startFailure =
+        m_window->Start({settings.subnet, settings.firstHost, settings.lastHost, settings.port});
 }
 
 Instance::~Instance() = default;

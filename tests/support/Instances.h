@@ -56,7 +56,8 @@ int FreeLoopbackPort();
 // the working directory as the program starts.
 class Instance {
   public:
-    explicit Instance(const std::string& address);
+    explicit Instance(const std::string& address,
+                      size_t transcriptBudgetBytes = TranscriptBudget::kDefaultBudgetBytes);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
