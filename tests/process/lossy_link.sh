@@ -21,10 +21,6 @@ table inet loss {
 NFT
 }
 
-count_in_transcript() {
-    transcript | grep -cF -- "$1" || true
-}
-
 # write_through_loss PERCENT SECONDS EVERY: for SECONDS of that loss, A
 # writes to B every EVERY seconds. The pauses set the pace of the writing;
 # what came of it is looked at afterwards.
@@ -41,17 +37,17 @@ write_through_loss() {
 }
 
 all_delivered() {
-    (($(count_in_transcript "✓ delivered") == SENT))
+    (($(occurrences "✓ delivered") == SENT))
 }
 
 check_loss() {
     local left_before left
-    left_before=$(count_in_transcript "$B left")
+    left_before=$(occurrences "$B left")
     write_through_loss "$1" "$2" "$3"
     wait_until 60 rows_are "$B" || fail "$1 % loss: A lists '$(accessibility rows)' after the loss"
     wait_until 60 all_delivered ||
-        fail "$1 % loss: $(count_in_transcript "✓ delivered") of $SENT messages read as delivered: $(transcript)"
-    left=$(($(count_in_transcript "$B left") - left_before))
+        fail "$1 % loss: $(occurrences "✓ delivered") of $SENT messages read as delivered: $(transcript)"
+    left=$(($(occurrences "$B left") - left_before))
     echo "ok: $1 % loss for $2 s: all $SENT messages so far read as delivered; B was given up $left times"
     LEFT=$left
 }
@@ -86,6 +82,6 @@ start_a_and_b
 check_loss 5 300 10
 ((LEFT == 0)) || fail "at 5 % loss the live peer was given up $LEFT times"
 check_loss 20 60 5
-(($(count_in_transcript "$B is back") == $(count_in_transcript "$B left"))) ||
+(($(occurrences "$B is back") == $(occurrences "$B left"))) ||
     fail "at 20 % loss B was given up and not back: $(transcript)"
 check_lossy_starts 20 10

@@ -69,6 +69,11 @@ transcript() {
     accessibility transcript "$B" 2>/dev/null
 }
 
+# How often the conversation with B holds TEXT.
+occurrences() {
+    transcript | grep -cF -- "$1" || true
+}
+
 # transcript_has TEXT [COUNT]: the conversation with B holds TEXT, COUNT
 # times when given.
 transcript_has() {

@@ -46,15 +46,21 @@ check_power_cuts() {
     echo "ok: power cuts: what A sent to each restarted B reads as delivered"
 }
 
+# The counts go on from what the conversation said before: on a slow
+# machine a power cut's old connection may have been given up before the
+# restarted B was listed, which the conversation says too.
 check_link_down() {
-    local fault
+    local fault left back again
+    left=$(($(occurrences "$B left") + 1))
+    back=$(($(occurrences "$B is back") + 1))
+    again=$(($(occurrences "✓ delivered (sent again)") + 1))
     in_namespace "$(b_namespace)" ip link set eth0 down
     fault=$(date +%s%N)
     type_to_b "typed while the link is down"
-    expect_gone "$fault" 2 "link down"
+    expect_gone "$fault" "$left" "link down"
     in_namespace "$(b_namespace)" ip link set eth0 up
-    expect_back "$(date +%s%N)" 2 "link down"
-    wait_until 30 transcript_has "✓ delivered (sent again)" 2 ||
+    expect_back "$(date +%s%N)" "$back" "link down"
+    wait_until 30 transcript_has "✓ delivered (sent again)" "$again" ||
         fail "link down: the message typed meanwhile does not read as delivered again: $(transcript)"
     echo "ok: link down: the message typed meanwhile was sent again and reads as delivered"
 }
