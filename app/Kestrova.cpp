@@ -70,14 +70,15 @@ Settings ReadSettings() {
 }
 
 // The kernel and logind report that the network changed or the machine
-// woke; the window decides what comes of it.
+// woke; the discovery decides what comes of it.
 void FollowNetworkChanges(ContactWindow& window) {
+    Discovery& discovery = window.Discoverer();
     auto* network = new NetworkChanges(&window);
-    QObject::connect(network, &NetworkChanges::Changed, &window, &ContactWindow::NetworkChanged);
-    QObject::connect(network, &NetworkChanges::AddressRemoved, &window,
-                     &ContactWindow::OwnAddressRemoved);
+    QObject::connect(network, &NetworkChanges::Changed, &discovery, &Discovery::NetworkChanged);
+    QObject::connect(network, &NetworkChanges::AddressRemoved, &discovery,
+                     &Discovery::OwnAddressRemoved);
     auto* sleep = new SleepWatch(&window);
-    QObject::connect(sleep, &SleepWatch::Resumed, &window, &ContactWindow::NetworkChanged);
+    QObject::connect(sleep, &SleepWatch::Resumed, &discovery, &Discovery::NetworkChanged);
 }
 
 }  // namespace

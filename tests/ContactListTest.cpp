@@ -268,7 +268,7 @@ TEST_F(ContactListTest, ConnectionsFromAnAddressTheMachineGaveUpGo) {
     ASSERT_EQ(connect(incoming, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
     ASSERT_TRUE(RunEventsUntil([&] { return m_instance.ContactLines().size() == 2; }));
 
-    Window().OwnAddressRemoved("127.0.0.1");
+    Window().Discoverer().OwnAddressRemoved("127.0.0.1");
     EXPECT_EQ(m_instance.ContactLines(), std::vector<std::string>{"127.0.0.6"});
     EXPECT_EQ(m_recorder.Count("lostClient.wav"), 1);
     close(incoming);

@@ -168,8 +168,8 @@ TEST_F(ScanTest, NetworkChangeFindsTheNewPeerOnly) {
     auto instance = StartAndScan();
     ASSERT_TRUE(RunEventsUntil([&] { return instance->ContactLines().size() == 2; }));
     Listen({"127.0.0.12"});
-    instance->Window().NetworkChanged();
-    instance->Window().NetworkChanged();
+    instance->Window().Discoverer().NetworkChanged();
+    instance->Window().Discoverer().NetworkChanged();
     EXPECT_TRUE(RunEventsUntil([&] { return instance->ContactLines().size() == 3; }));
     EXPECT_EQ(AcceptedCounts(), (std::vector<int>{1, 1, 1}));
     EXPECT_TRUE(m_recorder.messageBoxes.empty());

@@ -7,11 +7,9 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
-#include <utility>
 
 #include "chat/ChatWindow.h"
 #include "net/DescriptorReserve.h"
-#include "net/OwnAddress.h"
 #include "ui/ProgramIconEngine.h"
 #include "ui/Sounds.h"
 #include "ui/Warning.h"
@@ -59,6 +57,7 @@ ContactWindow::ContactWindow(const QString& localAddress, size_t transcriptBudge
       m_conversations(m_contacts, m_chats),
       m_tray(QApplication::windowIcon()),
       m_notifications(QDBusConnection::sessionBus()),
+      m_discovery(m_contacts, localAddress),
       m_presence(*this, m_tray, m_trayHost, m_chats) {
     LayOut();
     connect(m_list, &QListWidget::itemDoubleClicked, this,
@@ -80,11 +79,12 @@ ContactWindow::ContactWindow(const QString& localAddress, size_t transcriptBudge
     connect(&m_chats, &ChatWindows::MessagesUnread, &m_notifications, &Notifications::Show);
     connect(&m_notifications, &Notifications::Activated, this,
             &ContactWindow::BringConversationForward);
-    connect(&m_scanTimer, &QTimer::timeout, this, &ContactWindow::RunScan);
-    connect(&m_rescans, &RescanPacer::Due, this, &ContactWindow::Rescan);
-    connect(&m_ownAddress, &OwnAddressLookup::Found, this, &ContactWindow::Scan);
+    connect(&m_discovery, &Discovery::FirstScanDue, this, &ContactWindow::GoToTray);
+    connect(&m_discovery, &Discovery::ScanStopped, this, [this] {
+        ShowWarning(this,
+                    QStringLiteral("Failed to create a client socket, will not ping the rest"));
+    });
     connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
-    m_scanTimer.setSingleShot(true);
 }
 
 ContactWindow::~ContactWindow() = default;
@@ -109,7 +109,6 @@ void ContactWindow::LayOut() {
 }
 
 std::optional<ContactWindow::StartFailure> ContactWindow::Start(const DiscoveryScan::Range& range) {
-    m_range = range;
     using Failure = ContactList::ListenFailure;
     const std::optional<Failure> failure =
         m_contacts.Listen(m_localAddress, static_cast<quint16>(range.port));
@@ -120,59 +119,11 @@ std::optional<ContactWindow::StartFailure> ContactWindow::Start(const DiscoveryS
     }
     if (failure) return StartFailure{QStringLiteral("Failed to listen(). Port in use alrdy?")};
     m_tray.SetIconVisible(true);
-    m_scanTimer.start(1000);
+    m_discovery.Start(range);
     m_placement->Place(nullptr);
     show();
     m_list->setFocus();
     return std::nullopt;
-}
-
-void ContactWindow::RunScan() {
-    GoToTray();
-    LookUpOwnAddress();
-}
-
-void ContactWindow::NetworkChanged() {
-    m_rescans.Request();
-}
-
-void ContactWindow::OwnAddressRemoved(const QString& address) {
-    m_contacts.RemoveConnectionsFrom(address);
-    m_rescans.Request();
-}
-
-// The first scan, until it has run, is yet to see the network as it is.
-void ContactWindow::Rescan() {
-    if (m_nextPass == DiscoveryScan::Pass::Rescan) LookUpOwnAddress();
-}
-
-// The scan skips the own address, so it waits for it.
-void ContactWindow::LookUpOwnAddress() {
-    if (m_localAddress.isEmpty()) {
-        m_ownAddress.Start(m_range.subnet);
-    } else {
-        Scan(m_localAddress);
-    }
-}
-
-void ContactWindow::Scan(const QString& ownAddress) {
-    const DiscoveryScan::Pass pass = std::exchange(m_nextPass, DiscoveryScan::Pass::Rescan);
-    if (!DiscoveryScan(m_contacts).Run(m_range, m_localAddress, OwnAddresses(ownAddress), pass)) {
-        ShowWarning(this,
-                    QStringLiteral("Failed to create a client socket, will not ping the rest"));
-    }
-}
-
-// Every address of the machine's interfaces is its own, read again for each
-// scan as addresses change; a window given an address of its own (tests run
-// several on loopback) has that one alone.
-QStringList ContactWindow::OwnAddresses(const QString& ownAddress) const {
-    QStringList own{ownAddress};
-    if (!m_localAddress.isEmpty()) return own;
-    for (const OwnAddress::LocalAddress& local : OwnAddress::InterfaceAddresses()) {
-        own.append(local.address);
-    }
-    return own;
 }
 
 void ContactWindow::WarnConnectNotStarted() {

@@ -11,9 +11,8 @@
 #include "chat/ChatWindows.h"
 #include "chat/WindowPlacement.h"
 #include "net/ContactList.h"
+#include "net/Discovery.h"
 #include "net/DiscoveryScan.h"
-#include "net/OwnAddressLookup.h"
-#include "net/RescanPacer.h"
 #include "ui/Conversations.h"
 #include "ui/Notifications.h"
 #include "ui/Tray.h"
@@ -72,15 +71,8 @@ class ContactWindow : public QDialog {
     // minimised contact window, and what waits in it is read.
     void BringConversationForward(const QString& peerAddress);
 
-    // The network came back or changed, or the machine woke: peers are
-    // looked for again, at most once every few seconds however often this
-    // comes. Before the first scan it changes nothing.
-    void NetworkChanged();
-    // This machine no longer has the address: its connections from there go,
-    // and their peers are looked for again.
-    void OwnAddressRemoved(const QString& address);
-
     ContactList& Contacts() { return m_contacts; }
+    Discovery& Discoverer() { return m_discovery; }
     ChatWindows& Chats() { return m_chats; }
     Conversations& Links() { return m_conversations; }
     Tray& TrayIcon() { return m_tray; }
@@ -97,16 +89,10 @@ class ContactWindow : public QDialog {
     void AddClient(Connection* connection);
     void RemoveClient(Connection* connection);
     void LayOut();
-    void RunScan();
-    void Rescan();
-    void LookUpOwnAddress();
-    void Scan(const QString& ownAddress);
-    QStringList OwnAddresses(const QString& ownAddress) const;
     void WarnConnectNotStarted();
     void UnreadChanged(const QString& peerAddress, bool unread);
 
     QString m_localAddress;
-    DiscoveryScan::Range m_range;
     QListWidget* m_list;
     QHash<QString, QListWidgetItem*> m_rows;
     WindowPlacement* m_placement;
@@ -116,9 +102,6 @@ class ContactWindow : public QDialog {
     Tray m_tray;
     Notifications m_notifications;
     TrayHost m_trayHost;
-    QTimer m_scanTimer;
-    RescanPacer m_rescans;
-    DiscoveryScan::Pass m_nextPass = DiscoveryScan::Pass::First;
-    OwnAddressLookup m_ownAddress;
+    Discovery m_discovery;
     TrayPresence m_presence;
 };
