@@ -170,11 +170,13 @@ TEST_F(TranscriptShowsTest, OwnMessageUnderTheHostNameInBlue) {
     EXPECT_EQ(m_peer.Read(12), std::string("hello there") + '\0');
     const std::string host = ShownHostName();
     ASSERT_FALSE(host.empty());
+    // The delivery mark follows in grey once the peer's computer has it.
     const std::vector<ShownBlock> expected = {
         {"", {}},
-        {host + " says:", {{"#0000ff", true}}},
+        {host + " says: \u2014 \u2713 delivered", {{"#0000ff", true}, {"#808080", false}}},
         {"hello there", {{"#0000ff", false}}},
     };
+    EXPECT_TRUE(RunEventsUntil([&] { return ShownBlocks(chat) == expected; }));
     EXPECT_EQ(ShownBlocks(chat), expected);
 }
 
