@@ -11,5 +11,10 @@ class QWidget;
 // and timers go on meanwhile.
 void ShowWarning(QWidget* owner, const QString& text);
 
+// Asks, in a box placed as the warning's, whether to end the program while
+// messages wait unread in that many conversations; true to end it. Keeping
+// it running is the default, and Escape's answer.
+bool ConfirmEndingWithUnread(QWidget* owner, int conversations);
+
 // Test seam: the text goes to the hook instead, and the call returns at once.
 void SetWarningHookForTesting(std::function<void(const QString& text)> hook);

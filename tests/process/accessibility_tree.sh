@@ -24,11 +24,13 @@ expect_tree() {
     echo "ok: the names and roles are right $3"
 }
 
-# end_quietly WINDOW WHEN: Escape in the contact window ends the program, which has
-# written nothing on standard error.
+# end_quietly WINDOW WHEN: Escape in the contact window ends the program (the
+# box that asks first while messages wait unread answered with Quit), which
+# has written nothing on standard error.
 end_quietly() {
     wait_until 20 activated "$1" || fail "the contact window could not be activated"
     xdotool key Escape
+    wait_until 30 ended_or_quit_answered || fail "$2: Escape did not end the program"
     wait_for_exit "$KESTROVA_PID"
     ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS"
     [[ ! -s "$dir/stderr" ]] ||

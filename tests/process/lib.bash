@@ -366,11 +366,24 @@ start_kestrova_in_tray() {
 }
 
 # end_with_escape: ends the program with Escape in its contact window, and
-# fails unless it ended with status 0.
+# fails unless it ended with status 0. Where messages wait unread, the box
+# that asks first is answered with Quit.
 end_with_escape() {
     timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
+    wait_until 30 ended_or_quit_answered || fail "Escape did not end the program"
     wait_for_exit "$KESTROVA_PID"
     ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+}
+
+# True once the program has ended; where messages wait unread, it first
+# answers the box that asks whether to end, with Quit (Alt+Q). Meant for
+# wait_until.
+ended_or_quit_answered() {
+    local box
+    process_gone "$KESTROVA_PID" && return 0
+    box=$(framed_message_box) || box=$(message_boxes | first_line) || return 1
+    timeout 5 xdotool windowactivate --sync "$box" key alt+q 2>/dev/null || true
+    process_gone "$KESTROVA_PID"
 }
 
 # Waits for a started program to end and sets EXIT_STATUS to its exit status.
