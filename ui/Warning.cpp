@@ -1,8 +1,8 @@
 #include "ui/Warning.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 
 #include "chat/WindowPlacement.h"
 
@@ -30,22 +30,34 @@ void ShowWarning(QWidget* owner, const QString& text) {
     delete box;
 }
 
+// The question is asked once at a time: the tray's menu, which the box does
+// not block, may ask again while it waits, and then the box comes forward.
 bool ConfirmEndingWithUnread(QWidget* owner, int conversations) {
+    static QPointer<QMessageBox> asking;
+    if (asking != nullptr) {
+        asking->raise();
+        asking->activateWindow();
+        return false;
+    }
     const QString where = conversations == 1
                               ? QStringLiteral("one conversation")
                               : QStringLiteral("%1 conversations").arg(conversations);
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Question, QStringLiteral("Kestrova"),
-        QStringLiteral("Messages wait unread in %1. Quitting Kestrova closes every conversation.")
-            .arg(where),
-        QMessageBox::NoButton, owner);
-    QAbstractButton* quit = box->addButton(QStringLiteral("&Quit"), QMessageBox::AcceptRole);
-    box->setDefaultButton(box->addButton(QStringLiteral("&Keep running"), QMessageBox::RejectRole));
-    if (owner != nullptr && owner->isVisible()) box->setWindowModality(Qt::WindowModal);
-    (new WindowPlacement(*box))->Place(owner);
-    box->exec();
-    const bool ending = box != nullptr && box->clickedButton() == quit;
-    delete box;
+    const QString text = QStringLiteral(
+                             "Messages wait unread in %1. Quitting Kestrova closes every "
+                             "conversation. Quit anyway?")
+                             .arg(where);
+    asking = new QMessageBox(QMessageBox::Question, QStringLiteral("Kestrova"), text,
+                             QMessageBox::NoButton, owner);
+    asking->setAccessibleDescription(text);
+    QAbstractButton* quit = asking->addButton(QStringLiteral("&Quit"), QMessageBox::AcceptRole);
+    QPushButton* keep = asking->addButton(QStringLiteral("&Keep running"), QMessageBox::RejectRole);
+    asking->setDefaultButton(keep);
+    asking->setEscapeButton(keep);
+    if (owner != nullptr && owner->isVisible()) asking->setWindowModality(Qt::WindowModal);
+    (new WindowPlacement(*asking))->Place(owner);
+    asking->exec();
+    const bool ending = asking != nullptr && asking->clickedButton() == quit;
+    delete asking;
     return ending;
 }
 
