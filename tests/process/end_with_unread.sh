@@ -2,8 +2,9 @@
 # Under a window manager with a tray: while a message waits unread, Escape
 # in the contact window does not end the program at once: a box asks, with
 # "Keep running" as its default. Escape in the box keeps it running, with the
-# conversation; "Quit" (Alt+Q) ends it with status 0. With nothing unread,
-# Escape ends it at once, as always.
+# conversation. From the tray, "Quit" in the icon's menu asks too, and
+# "Quit" (Alt+Q) in the box ends the program with status 0. With nothing
+# unread, Escape ends it at once, as always.
 source "$(dirname "$0")/lib.bash"
 
 # escape_in_contacts: the user turns to the contact window and presses Escape.
@@ -33,13 +34,17 @@ process_gone "$KESTROVA_PID" && fail "keeping it running ended the program"
 is_viewable "$chat" || fail "the conversation went although the program was kept running"
 echo "ok: Escape with a message unread asked first, and Escape in the box kept the program and its conversation"
 
-escape_in_contacts
-box=$(wait_for 30 framed_message_box) || fail "the second Escape asked nothing"
+xdotool windowminimize "$contacts"
+wait_until 10 window_hidden "$contacts" || fail "the minimised contact window did not go to the tray"
+wait_until 10 tray_has_icon kestrova || fail "no tray icon after minimising"
+choose_from_menu 2
+box=$(wait_for 30 framed_message_box) || fail "Quit in the tray's menu with a message unread asked nothing"
+process_gone "$KESTROVA_PID" && fail "Quit in the tray's menu ended the program while a message waited unread"
 timeout 10 xdotool windowactivate --sync "$box" key alt+q || true
 wait_until 20 process_gone "$KESTROVA_PID" || fail "Quit in the box did not end the program"
 wait_for_exit "$KESTROVA_PID"
 ((EXIT_STATUS == 0)) || fail "Quit in the box ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
-echo "ok: Quit in the box ended the program with status 0"
+echo "ok: from the tray, its menu's Quit asked first too, and Quit in the box ended the program with status 0"
 
 start_kestrova_in_tray again
 click_icon 2
