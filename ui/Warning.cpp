@@ -13,6 +13,16 @@ std::function<void(const QString&)>& WarningHook() {
     return hook;
 }
 
+QString EndingQuestion(int conversations) {
+    const QString where = conversations == 1
+                              ? QStringLiteral("one conversation")
+                              : QStringLiteral("%1 conversations").arg(conversations);
+    return QStringLiteral(
+               "Messages wait unread in %1. "
+               "Quitting Kestrova closes every conversation. Quit anyway?")
+        .arg(where);
+}
+
 }  // namespace
 
 // The box may be destroyed with its owner while it waits.
@@ -39,13 +49,7 @@ bool ConfirmEndingWithUnread(QWidget* owner, int conversations) {
         asking->activateWindow();
         return false;
     }
-    const QString where = conversations == 1
-                              ? QStringLiteral("one conversation")
-                              : QStringLiteral("%1 conversations").arg(conversations);
-    const QString text = QStringLiteral(
-                             "Messages wait unread in %1. Quitting Kestrova closes every "
-                             "conversation. Quit anyway?")
-                             .arg(where);
+    const QString text = EndingQuestion(conversations);
     asking = new QMessageBox(QMessageBox::Question, QStringLiteral("Kestrova"), text,
                              QMessageBox::NoButton, owner);
     asking->setAccessibleDescription(text);
