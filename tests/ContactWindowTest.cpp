@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "chat/ChatWindow.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/RawPeer.h"
 #include "ui/ContactWindow.h"
 #include "ui/Tray.h"
@@ -491,6 +493,12 @@ class ContactWindowEndingTest : public ContactWindowKeyTest,
 // away.
 TEST_P(ContactWindowEndingTest, EndsAndRemovesTheIcon) {
     ASSERT_TRUE(Window().isVisible());
+    const BoxWatcher noQuestion([] { return true; },
+                                [](QMessageBox& box) {
+                                    ADD_FAILURE() << "asked with nothing unread: "
+                                                  << box.text().toStdString();
+                                    box.reject();
+                                });
     GetParam().end(Window());
     EXPECT_EQ(m_results, std::vector<int>{GetParam().result});
     EXPECT_FALSE(Window().isVisible());
@@ -527,6 +535,77 @@ const EndingCase kEndings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ContactWindowEndingTest, testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The contact window with a message waiting unread in the open chat window
+// of the first contact.
+class ContactWindowUnreadEndingTest : public ContactWindowEndingTest {
+  protected:
+    void SetUp() override {
+        ContactWindowEndingTest::SetUp();
+        m_instance.DoubleClickLine(0);
+        m_chat = m_instance.ChatTitled("127.0.0.5");
+        ASSERT_NE(m_chat, nullptr);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_chat->isActiveWindow(); }));
+        Window().activateWindow();
+        ASSERT_TRUE(RunEventsUntil([&] { return Window().isActiveWindow(); }));
+        ASSERT_TRUE(m_five.Write(std::string("waiting unread") + '\0'));
+        ASSERT_TRUE(RunEventsUntil([&] { return m_chat->HasUnread(); }));
+        ASSERT_EQ(Window().Chats().UnreadCount(), 1);
+    }
+
+    QPointer<ChatWindow> m_chat;
+};
+
+// Every way of ending asks first while a message waits unread, also from the
+// tray while the window is away: kept running, nothing ends and the message
+// still waits; asked again and answered with Quit, the program ends.
+TEST_P(ContactWindowUnreadEndingTest, AsksFirstAndEndsOnQuit) {
+    int questions = 0;
+    {
+        const BoxWatcher keep([] { return true; },
+                              [&](QMessageBox& box) {
+                                  ++questions;
+                                  EXPECT_TRUE(box.text().contains("one conversation"))
+                                      << box.text().toStdString();
+                                  QTest::keyClick(&box, Qt::Key_Escape);
+                              });
+        GetParam().end(Window());
+    }
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(m_results.empty());
+    EXPECT_TRUE(Window().isVisible() || Window().TrayIcon().IsIconVisible())
+        << "a way back to the window stays";
+    ASSERT_FALSE(m_chat.isNull());
+    EXPECT_TRUE(m_chat->isVisible());
+    EXPECT_TRUE(m_chat->HasUnread());
+    EXPECT_TRUE(Window().TrayIcon().IsMarked());
+
+    const BoxWatcher quit([] { return true; },
+                          [&](QMessageBox& box) {
+                              ++questions;
+                              QTest::keyClick(&box, Qt::Key_Q, Qt::AltModifier);
+                          });
+    GetParam().end(Window());
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(m_results, std::vector<int>{GetParam().result});
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_FALSE(Window().TrayIcon().IsIconVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ContactWindowUnreadEndingTest, testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const EndingCase kEndingsWhileAway[] = {
+    {"TrayMenuQuitWhileAway",
+     [](ContactWindow& w) {
+         w.GoToTray();
+         w.TrayIcon().Menu().actions().at(1)->trigger();
+     },
+     QDialog::Rejected},
+};
+
+INSTANTIATE_TEST_SUITE_P(Away, ContactWindowUnreadEndingTest, testing::ValuesIn(kEndingsWhileAway),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

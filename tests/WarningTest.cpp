@@ -4,20 +4,21 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -28,38 +29,11 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/Instances.h"
+#include "tests/support/MessageBoxes.h"
 #include "ui/Sounds.h"
 #include "ui/Warning.h"
 
 namespace {
-
-QMessageBox* ShownMessageBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box != nullptr && box->isVisible()) return box;
-    }
-    return nullptr;
-}
-
-// Calls `answer` with the box once one is shown and `ready` holds (or the
-// guard time has passed), polling from the event loop that the box runs.
-class BoxWatcher {
-  public:
-    BoxWatcher(std::function<bool()> ready, std::function<void(QMessageBox&)> answer)
-        : m_guard(std::chrono::seconds(60)) {
-        QObject::connect(&m_poll, &QTimer::timeout, [this, ready, answer] {
-            QMessageBox* box = ShownMessageBox();
-            if (box == nullptr || (!ready() && !m_guard.hasExpired())) return;
-            m_poll.stop();
-            answer(*box);
-        });
-        m_poll.start(5);
-    }
-
-  private:
-    QDeadlineTimer m_guard;
-    QTimer m_poll;
-};
 
 TEST(WarningTest, HookTakesTheTextAndTheCallReturnsAtOnce) {
     std::vector<QString> texts;
@@ -147,6 +121,115 @@ TEST(WarningTest, ReturnsWhenTheOwnerGoesWhileTheBoxWaits) {
                                });
     ShowWarning(nullptr, QStringLiteral("setting.Kestrova is missing"));
     EXPECT_TRUE(seen == nullptr);
+}
+
+struct EndingAnswer {
+    const char* name;
+    std::function<void(QMessageBox&)> answer;
+    bool ending;
+};
+
+class EndingQuestionTest : public testing::TestWithParam<EndingAnswer> {};
+
+QAbstractButton* ButtonTitled(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == text) return button;
+    }
+    return nullptr;
+}
+
+// The question before the program ends with messages unread: captioned
+// "Kestrova", modal over the shown contact window, saying so to a screen
+// reader too, with Quit and Keep running, which has the keyboard and is the
+// default. Only Quit ends; Enter, Escape and the close box keep running.
+TEST_P(EndingQuestionTest, OnlyQuitEnds) {
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(RunEventsUntil([&] { return owner.isVisible(); }));
+    QPointer<QMessageBox> seen;
+    bool asked = false;
+    const BoxWatcher watcher(
+        [] { return true; },
+        [&](QMessageBox& box) {
+            seen = &box;
+            asked = true;
+            EXPECT_EQ(box.windowTitle(), "Kestrova");
+            EXPECT_EQ(box.icon(), QMessageBox::Question);
+            EXPECT_EQ(box.parentWidget(), &owner);
+            EXPECT_EQ(box.windowModality(), Qt::WindowModal);
+            const QString text = QStringLiteral(
+                "Messages wait unread in one conversation. Quitting Kestrova closes every "
+                "conversation. Quit anyway?");
+            EXPECT_EQ(box.text(), text);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->role(), QAccessible::AlertMessage);
+            EXPECT_EQ(accessible->text(QAccessible::Name), "Kestrova");
+            EXPECT_EQ(accessible->text(QAccessible::Description), text);
+            ASSERT_EQ(box.buttons().size(), 2);
+            QAbstractButton* keep = ButtonTitled(box, QStringLiteral("&Keep running"));
+            ASSERT_NE(ButtonTitled(box, QStringLiteral("&Quit")), nullptr);
+            ASSERT_NE(keep, nullptr);
+            EXPECT_EQ(box.defaultButton(), keep);
+            EXPECT_EQ(box.escapeButton(), keep);
+            EXPECT_TRUE(RunEventsUntil([&] { return QApplication::focusWidget() == keep; }));
+            GetParam().answer(box);
+        });
+    EXPECT_EQ(ConfirmEndingWithUnread(&owner, 1), GetParam().ending);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(seen == nullptr) << "the box is gone once answered";
+}
+
+// A key as the user presses it: to the widget that has the keyboard.
+std::function<void(QMessageBox&)> Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    return [key, modifiers](QMessageBox&) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+}
+
+const EndingAnswer kEndingAnswers[] = {
+    {"Enter", Press(Qt::Key_Return), false},
+    {"KeypadEnter", Press(Qt::Key_Enter, Qt::KeypadModifier), false},
+    {"Escape", Press(Qt::Key_Escape), false},
+    {"AltK", Press(Qt::Key_K, Qt::AltModifier), false},
+    {"CloseBox", [](QMessageBox& box) { box.close(); }, false},
+    {"AltQ", Press(Qt::Key_Q, Qt::AltModifier), true},
+    {"QuitClicked", [](QMessageBox& box) { ButtonTitled(box, QStringLiteral("&Quit"))->click(); },
+     true},
+    {"TabToQuitAndSpace",
+     [](QMessageBox& box) {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         ASSERT_EQ(QApplication::focusWidget(), ButtonTitled(box, QStringLiteral("&Quit")));
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, EndingQuestionTest, testing::ValuesIn(kEndingAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The count of conversations is told in words for one; asked again while
+// the box asks (from the tray's menu), no second box opens and the second
+// call answers at once, the first one as the user chooses.
+TEST(EndingQuestionTest, SaysHowManyConversationsAndAsksOnceAtATime) {
+    int boxes = 0;
+    bool askedAgain = true;
+    const BoxWatcher watcher(
+        [] { return true; },
+        [&](QMessageBox& box) {
+            EXPECT_EQ(box.parentWidget(), nullptr);
+            EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+            EXPECT_TRUE(box.text().startsWith("Messages wait unread in 3 conversations."))
+                << box.text().toStdString();
+            askedAgain = ConfirmEndingWithUnread(nullptr, 3);
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QMessageBox*>(widget) != nullptr) ++boxes;
+            }
+            ButtonTitled(box, QStringLiteral("&Quit"))->click();
+        });
+    EXPECT_TRUE(ConfirmEndingWithUnread(nullptr, 3));
+    EXPECT_FALSE(askedAgain);
+    EXPECT_EQ(boxes, 1);
 }
 
 // Within two pixels: the placement keeps a pixel free for a window manager's

@@ -196,6 +196,15 @@ void ContactWindow::changeEvent(QEvent* event) {
     }
 }
 
+// Every way of ending the program (Escape, Enter, the close box, Quit in the
+// tray's menu) comes here. It closes every conversation, so while messages
+// wait unread the user is asked first.
+void ContactWindow::done(int result) {
+    const int unread = m_chats.UnreadCount();
+    if (unread > 0 && !ConfirmEndingWithUnread(this, unread)) return;
+    QDialog::done(result);
+}
+
 // Enter, on the main keyboard or the keypad, on a selected contact in the
 // focused list opens its chat as a double-click does; anywhere else it ends
 // the program, as Escape and the close box do.

@@ -81,6 +81,9 @@ class ContactWindow : public QDialog {
     QListWidget& List() const { return *m_list; }
     std::uint16_t ListeningPort() const { return m_contacts.ListeningPort(); }
 
+  public slots:
+    void done(int result) override;
+
   protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

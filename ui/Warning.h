@@ -11,5 +11,11 @@ class QWidget;
 // and timers go on meanwhile.
 void ShowWarning(QWidget* owner, const QString& text);
 
+// Asks, in a box placed as the warning's, whether to end the program while
+// messages wait unread in that many conversations; true to end it. Keeping
+// it running is the default, and Escape's answer. Called again while the
+// box asks, it brings the box forward and answers false at once.
+bool ConfirmEndingWithUnread(QWidget* owner, int conversations);
+
 // Test seam: the text goes to the hook instead, and the call returns at once.
 void SetWarningHookForTesting(std::function<void(const QString& text)> hook);

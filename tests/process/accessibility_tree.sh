@@ -4,7 +4,9 @@
 # chat window are frames named as their titles, the contact list, the
 # transcript and the message box are named, the transcript is read-only and
 # its text readable, and every object the keyboard reaches has a name. The
-# names stay while the windows are minimised or hidden. Nothing is written on
+# names stay while the windows are minimised or hidden. The box that asks
+# before ending while a message waits unread is an alert described by its
+# question, its default button holding the keyboard. Nothing is written on
 # standard error, with a session bus that has no accessibility bus and with
 # one that has.
 source "$(dirname "$0")/lib.bash"
@@ -24,11 +26,13 @@ expect_tree() {
     echo "ok: the names and roles are right $3"
 }
 
-# end_quietly WINDOW WHEN: Escape in the contact window ends the program, which has
-# written nothing on standard error.
+# end_quietly WINDOW WHEN: Escape in the contact window ends the program (the
+# box that asks first while messages wait unread answered with Quit), which
+# has written nothing on standard error.
 end_quietly() {
     wait_until 20 activated "$1" || fail "the contact window could not be activated"
     xdotool key Escape
+    wait_until 30 ended_or_quit_answered || fail "$2: Escape did not end the program"
     wait_for_exit "$KESTROVA_PID"
     ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS"
     [[ ! -s "$dir/stderr" ]] ||
@@ -73,5 +77,23 @@ xdotool windowminimize "$contacts"
 wait_until 10 window_hidden "$chat" || fail "the chat window did not hide with the contact window"
 peer_send peer "while hidden"
 expect_tree 127.0.0.3 "while hidden" "while the chat window hides with the minimised contact window"
+
+# The box that asks first while the message waits unread, as a screen reader
+# finds it: an alert named as the windows are and described by its question,
+# with its buttons named and Keep running holding the keyboard. Escape keeps
+# the program running.
+box_read() {
+    BOX_TREE=$(accessibility tree 2>&1) &&
+        grep -qF "alert 'Kestrova' ('Messages wait unread in one conversation. Quitting Kestrova closes every conversation. Quit anyway?')" <<<"$BOX_TREE" &&
+        grep -qF "push button 'Quit'" <<<"$BOX_TREE" &&
+        [[ "$(accessibility focused)" == "push button: Keep running" ]]
+}
+wait_until 20 activated "$contacts" || fail "the contact window could not be activated"
+xdotool key Escape
+wait_until 30 box_read || fail "the box that asks is not read as it should be: $BOX_TREE"
+xdotool key Escape
+wait_until 20 not framed_message_box || fail "Escape did not close the box"
+process_gone "$KESTROVA_PID" && fail "Escape in the box ended the program"
+echo "ok: the box that asks first is an alert described by its question, Keep running holding the keyboard"
 
 end_quietly "$contacts" "with the accessibility bus"

@@ -197,6 +197,41 @@ click_icon() {
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click --repeat "$1" --delay 80 1
 }
 
+# Prints the id of the program's viewable popup window, its menu: a top-level
+# window of its class that the window manager does not frame.
+popup_menu() {
+    local id
+    for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && is_viewable "$id" &&
+            xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"kestrova"'; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# open_menu: right-clicks the middle of the icon and prints the menu's id once
+# it shows. An icon just shown may still be moved into its place in the
+# panel, so a click can miss it: the caller tries again, at the icon's place
+# as it is then.
+open_menu() {
+    local icon x y width height
+    icon=$(tray_icons kestrova | first_line) || return 1
+    read -r x y width height < <(window_geometry "$icon")
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 3
+    wait_for 3 popup_menu
+}
+
+# choose_from_menu ENTRY: opens the icon's menu and clicks its entry (1, the
+# first of its two, or 2), each in its own half of the menu.
+choose_from_menu() {
+    local x y width height menu
+    menu=$(wait_for 30 open_menu) || fail "a right-click on the icon opened no menu"
+    read -r x y width height < <(window_geometry "$menu")
+    xdotool mousemove $((x + width / 2)) $((y + height * (2 * $1 - 1) / 4)) click 1
+}
+
 # Prints the ids of the viewable top-level windows named exactly $1.
 viewable_windows() {
     local id
@@ -366,11 +401,24 @@ start_kestrova_in_tray() {
 }
 
 # end_with_escape: ends the program with Escape in its contact window, and
-# fails unless it ended with status 0.
+# fails unless it ended with status 0. Where messages wait unread, the box
+# that asks first is answered with Quit.
 end_with_escape() {
     timeout 5 xdotool windowactivate --sync "$contacts" key Escape || true
+    wait_until 30 ended_or_quit_answered || fail "Escape did not end the program"
     wait_for_exit "$KESTROVA_PID"
     ((EXIT_STATUS == 0)) || fail "Escape ended the program with status $EXIT_STATUS: $(cat "$dir/stderr")"
+}
+
+# True once the program has ended; where messages wait unread, it first
+# answers the box that asks whether to end, with Quit (Alt+Q). Meant for
+# wait_until.
+ended_or_quit_answered() {
+    local box
+    process_gone "$KESTROVA_PID" && return 0
+    box=$(framed_message_box) || box=$(message_boxes | first_line) || return 1
+    timeout 5 xdotool windowactivate --sync "$box" key alt+q 2>/dev/null || true
+    process_gone "$KESTROVA_PID"
 }
 
 # Waits for a started program to end and sets EXIT_STATUS to its exit status.

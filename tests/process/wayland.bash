@@ -231,11 +231,8 @@ second_passed() {
     (($(date +%s) - LISTENING_SINCE >= 3))
 }
 
-# end_kestrova: Escape in the contact window ends the program, with status 0
-# and nothing on standard error. The key comes from the command $@.
-end_kestrova() {
-    "$@"
-    wait_until 20 process_gone "$KESTROVA_PID" || fail "the program did not end"
+# The program has ended with status 0 and nothing on standard error.
+ended_quietly() {
     wait_for_exit "$KESTROVA_PID"
     ((EXIT_STATUS == 0)) || fail "the program ended with status $EXIT_STATUS: $(cat "$dir/stderr")"
     stderr_is_empty
@@ -384,6 +381,53 @@ keyboard_scenario() {
     echo "ok: nothing typed for the first peer reached the second"
 }
 
+# quit_asked INPUT: while a message waits unread, Escape in the contact
+# window (pressed before) brings up the box that asks first, and the program
+# runs on; the compositor gives the box the keyboard, and Alt+Q there ends
+# the program, with status 0 and nothing on standard error. INPUT is x11 or
+# sway, as for keyboard_scenario.
+quit_asked() {
+    local box
+    box=$(wait_for 30 asking_box "$1") || fail "Escape with a message unread asked nothing"
+    process_gone "$KESTROVA_PID" && fail "Escape ended the program while a message waited unread"
+    wait_until 10 box_has_keyboard "$1" "$box" || fail "the box that asks did not take the keyboard"
+    wait_until 20 quit_pressed "$1" || fail "Alt+Q in the box did not end the program"
+    ended_quietly
+    echo "ok: Escape with a message unread asked first, and Alt+Q in the box ended the program"
+}
+
+# asking_box INPUT: prints the box's X window (x11), or its id in sway's tree:
+# the window titled "Kestrova" beside the contact window, whose id in sway's
+# tree is SWAY_CONTACTS.
+asking_box() {
+    case "$1" in
+    x11) framed_message_box ;;
+    sway) sway_window Kestrova | awk -v contacts="$SWAY_CONTACTS" '$1 != contacts { print $1; found = 1 }
+                                                                   END { exit !found }' ;;
+    esac
+}
+
+box_has_keyboard() {
+    case "$1" in
+    x11) is_active "$2" ;;
+    sway) sway_window Kestrova | grep -qx "$2 1" ;;
+    esac
+}
+
+# quit_pressed INPUT: presses Alt+Q and waits a little for the program to
+# end; meant for wait_until, which presses again where the first press came
+# too early for the box. The presses are seconds apart: under sway, wtype's
+# presses many times a second (each with a virtual keyboard of its own) were
+# none of them taken.
+quit_pressed() {
+    process_gone "$KESTROVA_PID" && return 0
+    case "$1" in
+    x11) xdotool key alt+q ;;
+    sway) wtype -M alt q -m alt ;;
+    esac
+    wait_until 3 process_gone "$KESTROVA_PID"
+}
+
 # notification_of PEER FROM: prints the id of the newest notification of the
 # peer among those recorded after the first FROM.
 notification_of() {
@@ -404,7 +448,7 @@ escape_in() {
 
 # contact_window_stays ID: the contact window has gone past its second (a
 # chat window opened by a message after it has gone to the tray's place
-# shows that) and is still shown, not minimised.
+# shows that) and is still shown, not minimised. That message waits unread.
 contact_window_stays() {
     start_peer late 127.0.0.5 "$port"
     wait_until 20 accepted "$port" 127.0.0.5 || fail "the program did not take the late peer"
@@ -422,8 +466,9 @@ contact_window_stays() {
 # xdotool; "none" where the compositor has no keyboard: there, the X server
 # of weston's headless XWayland crashes on the first key); its contact
 # window, once past the time it goes to the missing tray's place, is still
-# shown; Escape ends it, where there is a keyboard, and the clean-up's
-# signal where there is none.
+# shown; where there is a keyboard, Escape with the late message unread
+# asks first and Alt+Q in the box ends it (quit_asked), and where there is
+# none the clean-up's signal does.
 xwayland_checks() {
     start_kestrova_named xwayland ""
     wait_until 30 runs_on xcb || fail "the program did not run through XWayland: $(kestrova_platform)"
@@ -435,7 +480,8 @@ xwayland_checks() {
     if [[ "$1" == none ]]; then
         stderr_is_empty
     else
-        end_kestrova escape_in "$contacts"
+        escape_in "$contacts"
+        quit_asked x11
     fi
     echo "ok: through XWayland"
 }

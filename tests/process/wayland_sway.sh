@@ -6,7 +6,9 @@
 # contact window stays reachable, and a chat window opened by a message
 # while the user types elsewhere takes the keyboard but refuses the keys
 # until the user turns to it, so that nothing reaches the wrong peer; its
-# message waits unread, notified, until then.
+# message waits unread, notified, until then. Through XWayland, Escape in
+# the contact window while a message waits unread asks first, in a box that
+# takes the keyboard, and Alt+Q there ends the program.
 # Natively the program is ended by the clean-up's signal: the toolkit's
 # Wayland platform (Qt 6.4) at times fails an assertion of the Wayland
 # library as the program ends.
@@ -25,8 +27,16 @@ contacts=$(wait_for 60 named_window Kestrova) || fail "no contact window on XWay
 INPUT=sway keyboard_scenario xwayland taken
 wait_until 20 second_passed || fail "the program's first second does not end"
 has_contact_window || fail "the contact window is not shown"
-sway_window Kestrova >/dev/null || fail "the contact window is not in sway's tree"
-end_kestrova eval 'sway_focus Kestrova; wtype -k Escape'
+SWAY_CONTACTS=$(sway_window Kestrova | first_line) || fail "the contact window is not in sway's tree"
+SWAY_CONTACTS=${SWAY_CONTACTS%% *}
+notified_before=$(notification_field Notify id | wc -l)
+peer_send xwayland_second "waits unread at the end"
+wait_until 20 notification_of 127.0.0.3 "$notified_before" >/dev/null ||
+    fail "the message into the window the user left does not wait unread"
+sway_focus Kestrova
+wait_until 10 sway_focused Kestrova || fail "the contact window did not take the keyboard"
+wtype -k Escape
+quit_asked sway
 echo "ok: through XWayland"
 
 start_kestrova_named native wayland
