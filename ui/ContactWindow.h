@@ -30,8 +30,9 @@ QIcon ProgramIcon();
 // notifications). It lists one row per peer address with a live connection,
 // however many it has; a double-click opens that peer's chat window, as does
 // Enter on a selected row of the focused list. One second after it opens it
-// goes to the tray and starts the discovery scan; told that the network
-// changed, it scans again. Enter elsewhere, Escape and the close box end it.
+// goes to the tray and its discovery starts; told that the network changed,
+// the discovery scans again. Enter elsewhere, Escape and the close box end
+// it.
 class ContactWindow : public QDialog {
     Q_OBJECT
 
@@ -61,11 +62,8 @@ class ContactWindow : public QDialog {
     void GoToTray();
     bool IsAway() const;
 
-    // notifications). It lists one row per peer address with a live connection,
-    // however many it has; a double-click opens that peer's chat window, as does
-    // Enter on a selected row of the focused list. One second after it opens it
-    // goes to the tray and starts the discovery scan; told that the network
-    // changed, it scans again. Enter elsewhere, Escape and the close box end it.
+    // A double-click on a row, or Enter on it: the chat of its peer opens,
+    // activated, over the peer's newest connection.
     void OpenChatAt(int row);
     // The conversation of the address comes forward, also from behind the
     // minimised contact window, and what waits in it is read.
