@@ -118,22 +118,25 @@ seconds_since() {
     echo $((($(date +%s%N) - $1) / 1000000000))
 }
 
-# expect_gone WHAT: B leaves A's list within a guard well above TCP's give-up
-# time (12 s), and the conversation says so once more than before.
+# expect_rows ROWS SINCE NOTICE COUNT WHAT...: A's list becomes ROWS within a
+# guard well above TCP's give-up time (12 s) and the redial's first pause,
+# and the conversation then holds NOTICE COUNT times.
+expect_rows() {
+    local rows=$1 since=$2 notice=$3 count=$4 what=$5 done=$6
+    wait_until 60 rows_are "$rows" || fail "$what: A lists '$(accessibility rows)', not '$rows'"
+    echo "ok: $what: $done $(seconds_since "$since") s after the change"
+    wait_until 10 transcript_has "$notice" "$count" ||
+        fail "$what: the conversation does not say '$notice' $count times: $(transcript)"
+}
+
+# expect_gone SINCE COUNT WHAT: B leaves A's list, and the conversation says
+# so for the COUNTth time.
 expect_gone() {
-    local since=$1 left=$2
-    wait_until 40 rows_are "" || fail "$3: A still lists $(accessibility rows)"
-    echo "ok: $3: B left A's list $(seconds_since "$since") s after the fault"
-    wait_until 10 transcript_has "$B left" "$left" ||
-        fail "$3: the conversation does not say '$B left' $left times: $(transcript)"
+    expect_rows "" "$1" "$B left" "$2" "$3" "B left A's list"
 }
 
 expect_back() {
-    local since=$1 back=$2
-    wait_until 60 rows_are "$B" || fail "$3: A lists '$(accessibility rows)' instead of B"
-    echo "ok: $3: A listed B once again $(seconds_since "$since") s after B was back"
-    wait_until 10 transcript_has "$B is back" "$back" ||
-        fail "$3: the conversation does not say '$B is back' $back times: $(transcript)"
+    expect_rows "$B" "$1" "$B is back" "$2" "$3" "A listed B once again"
 }
 
 check_delivered() {
