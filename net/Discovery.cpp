@@ -56,14 +56,12 @@ void Discovery::Scan(const QString& ownAddress) {
     }
 }
 
-// Every address of the machine's interfaces is its own, read again for each
-// scan as addresses change; an instance given an address of its own has that
-// one alone.
+// Every address of the machine's interfaces is its own, also that of a link
+// that is down, read again for each scan as addresses change; an instance
+// given an address of its own has that one alone.
 QStringList Discovery::OwnAddresses(const QString& ownAddress) const {
     QStringList own{ownAddress};
     if (!m_localAddress.isEmpty()) return own;
-    for (const OwnAddress::LocalAddress& local : OwnAddress::InterfaceAddresses()) {
-        own.append(local.address);
-    }
+    own.append(OwnAddress::AllAddresses());
     return own;
 }

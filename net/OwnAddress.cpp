@@ -42,6 +42,15 @@ std::vector<LocalAddress> InterfaceAddresses() {
     return addresses;
 }
 
+QStringList AllAddresses() {
+    QStringList addresses;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            addresses.append(address.toString());
+    }
+    return addresses;
+}
+
 LocalAddress FirstIPv4(const QHostInfo& lookup) {
     const QList<QHostAddress> found = lookup.addresses();
     const auto ipv4 = std::find_if(found.begin(), found.end(), [](const QHostAddress& address) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QHostInfo;
@@ -28,6 +29,9 @@ QString Choose(const QString& subnetPrefix, const std::vector<LocalAddress>& int
 
 // The IPv4 addresses of the interfaces that are up.
 std::vector<LocalAddress> InterfaceAddresses();
+// Every IPv4 address of the machine's interfaces, up or down: a connect to
+// any of them reaches the machine itself, even while its link is down.
+QStringList AllAddresses();
 // The first IPv4 address that a host-name lookup gave; empty when none.
 LocalAddress FirstIPv4(const QHostInfo& lookup);
 QString HostName();

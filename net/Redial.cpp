@@ -33,10 +33,16 @@ void Redial::PeerFound(const QString& peerAddress) {
 }
 
 // A connect that fails, at once or later, makes the next pause longer; one
-// that succeeds is listed, and the address is then found.
+// that succeeds is listed, and the address is then found. Where a scan's
+// connect to the address is under way already, the dial waits for the next
+// turn.
 void Redial::Dial(const QString& peerAddress) {
     const std::shared_ptr<Dialled> dialled = m_dialled.value(peerAddress);
     if (!dialled) return;
+    if (m_contacts.HasConnectionTo(peerAddress)) {
+        Wait(*dialled);
+        return;
+    }
     Connection& connection = m_contacts.AddConnecting(peerAddress);
     connect(&connection, &Connection::ConnectFailed, this, [this, peerAddress] {
         if (const std::shared_ptr<Dialled> again = m_dialled.value(peerAddress)) Wait(*again);

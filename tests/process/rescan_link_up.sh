@@ -12,9 +12,10 @@ A=11
 B=12
 C=13
 
-# Prints how many connections B holds to A.
+# Prints how many connections B made to A; those A made to B are A's: where B's link was
+# down longer than TCP's give-up time, A lost B and dialled it again.
 b_to_a() {
-    connections "$B" dst "$(address_of "$A")" | wc -l
+    connections "$B" dst "$(address_of "$A"):$PORT" | wc -l
 }
 
 check_preconditions
