@@ -214,8 +214,10 @@ void ContactWindow::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
         return;
     }
+    // The list is the window's focused control also in the moment between
+    // the window's activation and the list's taking the keyboard again.
     const QListWidgetItem* current = m_list->currentItem();
-    if (m_list->hasFocus() && current != nullptr && current->isSelected()) {
+    if (focusWidget() == m_list && current != nullptr && current->isSelected()) {
         OpenChatAt(m_list->row(current));
         return;
     }
