@@ -36,12 +36,11 @@ wait_until 60 lists "$C" "$A" || fail_unless_running "$C" "C does not list A"
 # C's connect to B fails once nobody answers for B's address.
 wait_until 30 connects_settled "$C" || fail "C's scan still has connects under way: $(in_host "$C" ss -tn)"
 lists "$B" "$C" && fail "B lists C while its link is down"
-before=$(b_to_a)
 echo "ok: C started while B's link was down, and found A but not B"
 
 in_host "$B" ip link set eth0 up
 wait_until 5 lists "$B" "$C" || fail_unless_running "$B" "B does not list C within 5 s of its link coming up"
 dialled "$B" "$C" || fail "B's connection with C is not one that B made: $(connections "$B")"
 echo "ok: within 5 s of its link coming up B lists C, in a connection that B made"
-(($(b_to_a) <= before)) || fail "B connected to A again: $(connections "$B")"
+(($(b_to_a) <= 1)) || fail "B holds more than one connection it made to A: $(connections "$B")"
 echo "ok: B made no second connection to A, which it lists already"
