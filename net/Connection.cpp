@@ -9,6 +9,7 @@
 
 #include "net/ConnectAttempt.h"
 #include "net/DescriptorReserve.h"
+#include "net/ReadingRound.h"
 #include "net/TcpState.h"
 
 namespace {
@@ -133,15 +134,42 @@ void Connection::OnConnectFailed(bool started) {
     emit ConnectFailed(this, started);
 }
 
+void Connection::ReadIn(ReadingRound& round) {
+    m_round = &round;
+}
+
+Connection::Read Connection::ReadWaiting(qint64 mostBytes, int mostMessages) {
+    if (m_ended) return {};
+    const QByteArray waiting = m_socket->peek(mostBytes);
+    const QByteArray taken = m_socket->read(m_framer.BytesFor(waiting, mostMessages));
+    const QList<QByteArray> messages = m_framer.Feed(taken);
+    Report(messages);
+    const bool more = !m_ended && m_socket->bytesAvailable() > 0;
+    if (m_closing && !m_ended && !more) End(m_lost);
+    return {taken.size(), static_cast<int>(messages.size()), more};
+}
+
 void Connection::OnReadyRead() {
     if (m_ended) return;
-    Report(m_framer.Feed(m_socket->readAll()));
+    if (m_round != nullptr) {
+        m_round->Wait(*this);
+    } else {
+        Report(m_framer.Feed(m_socket->readAll()));
+    }
 }
 
 // The toolkit tells a peer's close and reset apart from nothing, but a
-// connection that timed out or failed ends with another error.
+// connection that timed out or failed ends with another error. What the
+// toolkit still holds of the peer's bytes waits for the round.
 void Connection::OnDisconnected() {
-    if (!m_ended) End(m_socket->error() != QAbstractSocket::RemoteHostClosedError);
+    if (m_ended || m_closing) return;
+    m_closing = true;
+    m_lost = m_socket->error() != QAbstractSocket::RemoteHostClosedError;
+    if (m_round != nullptr && m_socket->bytesAvailable() > 0) {
+        m_round->Wait(*this);
+    } else {
+        End(m_lost);
+    }
 }
 
 // The toolkit reports the close while the last bytes it read still wait in

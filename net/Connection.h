@@ -13,12 +13,15 @@
 
 class ConnectAttempt;
 class QTcpSocket;
+class ReadingRound;
 
 // One TCP connection to one peer, outgoing (started by the scan) or incoming
 // (taken by the listener). A message on the wire is its text bytes and one
 // NUL; nothing else travels. The connection reports what arrives and that
 // it ended, and how far the peer's computer has acknowledged what was sent;
-// its owner decides what happens, and ends it with deleteLater. A peer that
+// its owner decides what happens, and ends it with deleteLater. On its own
+// it reads what arrives at once; in a ReadingRound it reads when the round
+// comes to it. A peer that
 // stops answering ends the connection within TcpState::kGiveUpAfter. After
 // Closed, ConnectFailed or Close nothing more is reported.
 class Connection : public QObject {
@@ -28,11 +31,9 @@ class Connection : public QObject {
     // What may wait on a connection whose peer does not read: a thousand
     // messages of the largest size.
     static constexpr qint64 kMaxUnsentBytes = qint64{4} << 20;
-    // One read completes at most this many messages, each taking at least
-    // its NUL, so one turn of the event loop shows at most this many
-    // entries: a flood of empty messages cannot stall the program. The
-    // toolkit reads no more than its read buffer holds, so that buffer is
-    // the bound.
+    // One read takes at most this many bytes, and so completes at most this
+    // many messages, each taking at least its NUL. The toolkit reads no
+    // more than its read buffer holds, so that buffer is the bound.
     static constexpr qint64 kReadBytes = 512;
     // How often sent bytes that wait for their acknowledgement are looked at.
     static constexpr std::chrono::milliseconds kAcknowledgementCheck{50};
@@ -56,6 +57,21 @@ class Connection : public QObject {
     // and nothing of the message is sent, when it would not fit beside what
     // already waits: what waits is neither cut nor reordered.
     std::optional<qint64> SendText(const QByteArray& text);
+    // What one read in a round took and handed on, and whether bytes still
+    // wait.
+    struct Read {
+        qint64 bytes = 0;
+        int messages = 0;
+        bool more = false;
+    };
+
+    // From now on the connection is read in the round's turns. Its close
+    // is reported once the round has read every byte before it.
+    void ReadIn(ReadingRound& round);
+    // Reads at most mostBytes of what waits, stopping after mostMessages
+    // messages, and reports them; reports the close when it has read the
+    // last byte before it.
+    Read ReadWaiting(qint64 mostBytes, int mostMessages);
     // Ends the connection at once; nothing is reported afterwards, not even
     // what was already due.
     void Close();
@@ -102,10 +118,12 @@ class Connection : public QObject {
     QString m_peerAddress;
     QPointer<ConnectAttempt> m_attempt;
     QTimer m_acknowledgements;
+    ReadingRound* m_round = nullptr;
     // Bytes handed to the socket so far, and of them acknowledged so far.
     qint64 m_sent = 0;
     qint64 m_acknowledged = 0;
     bool m_counted = false;
     bool m_ended = false;
+    bool m_closing = false;
     bool m_lost = false;
 };

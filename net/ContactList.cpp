@@ -66,6 +66,7 @@ void ContactList::AddClient(std::unique_ptr<Connection> connection) {
     Connection& added = *connection;
     MakeRoomAt(added.PeerAddress());
     connect(&added, &Connection::Closed, this, &ContactList::RemoveClient);
+    added.ReadIn(m_reading);
     m_listed.push_back(std::move(connection));
     m_listedByAddress[added.PeerAddress()].push_back(&added);
     m_redial->PeerFound(added.PeerAddress());
@@ -75,10 +76,13 @@ void ContactList::AddClient(std::unique_ptr<Connection> connection) {
 void ContactList::MakeRoomAt(const QString& peerAddress) {
     const auto listed = m_listedByAddress.find(peerAddress);
     if (listed == m_listedByAddress.end()) return;
+    std::vector<Connection*> closing;
     std::vector<Connection*> open;
-    std::copy_if(listed->begin(), listed->end(), std::back_inserter(open),
-                 [](const Connection* c) { return !c->IsClosedByPeer(); });
+    std::partition_copy(listed->begin(), listed->end(), std::back_inserter(closing),
+                        std::back_inserter(open),
+                        [](const Connection* c) { return c->IsClosedByPeer(); });
     if (static_cast<int>(open.size()) >= kMaxConnectionsPerAddress) RemoveClient(open.front());
+    if (static_cast<int>(closing.size()) >= kMaxClosingPerAddress) RemoveClient(closing.front());
 }
 
 // A connection may be taken out from inside one of its own signals, so it

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/Connection.h"
+#include "net/ReadingRound.h"
 
 class Listener;
 class Redial;
@@ -28,8 +29,15 @@ class ContactList : public QObject {
     // for the newest: a peer that restarted, however often, is listed again
     // at once, while its old connections have not yet been found dead.
     // Connections that the peer has closed, whose last messages are still
-    // being read, do not count.
+    // being read, do not count: a peer that left and came back is not
+    // turned away while its last messages are read.
     static constexpr int kMaxConnectionsPerAddress = 3;
+    // Those have a bound of their own: as many as a peer that restarted
+    // while it had all its open ones leaves behind. Past it the oldest of
+    // them goes with what it had not yet been read, so one address never
+    // holds more than twice kMaxConnectionsPerAddress descriptors, however
+    // fast it opens connections and half-closes them with bytes unread.
+    static constexpr int kMaxClosingPerAddress = kMaxConnectionsPerAddress;
 
     // Why listening failed: too few descriptors left for the listening
     // socket beside the reserve, the port held by another listener, any
@@ -48,9 +56,10 @@ class ContactList : public QObject {
     // connect succeeds and destroyed when it fails. The target, the address
     // it is to connect to, is what HasConnectionTo knows it by meanwhile.
     Connection& AddConnecting(const QString& target = {});
-    // Lists a connection that has just been established; at an address that
-    // holds as many open connections as a peer can have, its oldest open one
-    // goes first.
+    // Lists a connection that has just been established, to be read in the
+    // list's round; at an address that holds as many open connections as a
+    // peer can have, its oldest open one goes first, and so does its oldest
+    // closed one at one that holds as many closed ones as it may.
     void AddClient(std::unique_ptr<Connection> connection);
     // Takes a connection out, closes it and destroys it once the event loop
     // is back, listed or not; Removed still sees it.
@@ -86,6 +95,7 @@ class ContactList : public QObject {
     std::unique_ptr<Connection> TakeConnecting(Connection& connection);
     void MakeRoomAt(const QString& peerAddress);
 
+    ReadingRound m_reading;
     std::vector<std::unique_ptr<Connection>> m_listed;
     std::vector<std::unique_ptr<Connection>> m_connecting;
     QHash<QString, std::vector<Connection*>> m_listedByAddress;

@@ -19,6 +19,20 @@ QList<QByteArray> MessageFramer::Feed(QByteArrayView bytes) {
     return messages;
 }
 
+qsizetype MessageFramer::BytesFor(QByteArrayView bytes, int messages) const {
+    qsizetype pending = m_pending.size();
+    qsizetype taken = 0;
+    for (; messages > 0 && taken < bytes.size(); --messages) {
+        const QByteArrayView within =
+            bytes.sliced(taken).first(std::min(kMaxMessageBytes - pending, bytes.size() - taken));
+        const qsizetype nul = within.indexOf('\0');
+        if (nul < 0 && pending + within.size() < kMaxMessageBytes) return bytes.size();
+        taken += nul < 0 ? within.size() : nul + 1;
+        pending = 0;
+    }
+    return taken;
+}
+
 QList<QByteArray> MessageFramer::Flush() {
     QList<QByteArray> messages;
     if (!m_pending.isEmpty()) messages.append(std::exchange(m_pending, QByteArray()));

@@ -15,6 +15,10 @@ class MessageFramer {
 
     // Adds received bytes; returns the messages they completed, in order.
     QList<QByteArray> Feed(QByteArrayView bytes);
+    // How many of the leading bytes Feed would take to complete at most
+    // `messages` messages: up to the end of the last of them, or all of the
+    // bytes when they complete fewer.
+    qsizetype BytesFor(QByteArrayView bytes, int messages) const;
     // The bytes still waiting, as a last message, when there are any.
     QList<QByteArray> Flush();
 
