@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -45,6 +47,8 @@ class Caller {
         return send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
     }
+    // Ends what this side sends (the peer's FIN) and goes on reading.
+    void HalfClose() { shutdown(m_socket, SHUT_WR); }
     // Whether the instance has closed this connection.
     bool WasClosed() {
         char byte = 0;
@@ -105,6 +109,78 @@ TEST_F(PeerBoundsTest, OneAddressHoldsAsManyConnectionsAsAPeerCanAndAnotherIsSti
     ReportReliability("Fault", std::to_string(kAttempts) + " connections from one address at once",
                       std::to_string(kept) + " listed in one row, each older one closed for a " +
                           "newer; a peer at another address listed and its message shown");
+}
+
+// Connections from one address that each send NULs and half-close while the
+// instance has not read them yet: at no moment does the address hold more
+// than its open and its closed connections' bounds, and those kept go once
+// their last messages are read. A peer at another address is served
+// meanwhile.
+TEST_F(PeerBoundsTest, HalfClosedConnectionsOfOneAddressAreBoundedAndGoOnceRead) {
+    constexpr int kAttempts = 20;
+    const size_t most = ContactList::kMaxConnectionsPerAddress + ContactList::kMaxClosingPerAddress;
+    size_t mostListed = 0;
+    QObject::connect(&Window().Contacts(), &ContactList::Added,
+                     [&] { mostListed = std::max(mostListed, Listed()); });
+    std::vector<std::unique_ptr<Caller>> siege;
+    for (int i = 0; i < kAttempts; ++i) {
+        siege.push_back(std::make_unique<Caller>("127.0.0.9", m_port));
+        ASSERT_TRUE(siege.back()->Write(std::string(2048, '\0')));
+        siege.back()->HalfClose();
+    }
+    Caller other("127.0.0.10", m_port);
+    ASSERT_TRUE(other.Write("still heard"s + '\0'));
+    ASSERT_TRUE(RunEventsUntil([&] { return m_instance.ChatTitled("127.0.0.10") != nullptr; }));
+    EXPECT_EQ(ShownEntries(m_instance.ChatTitled("127.0.0.10")).back().text, "still heard");
+
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return std::all_of(siege.begin(), siege.end(), [](auto& c) { return c->WasClosed(); });
+    }));
+    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == 1; })) << "read out, they go";
+    EXPECT_LE(mostListed, most + 1) << "with the other peer's one";
+    EXPECT_EQ(m_instance.ContactLines(), std::vector<std::string>{"127.0.0.10"});
+}
+
+// Many connections flood empty messages at once: no turn of the event loop
+// hands on more than the round's messages (counted between the ticks of a
+// timer that fires once a turn; the round's own turn may come before and
+// after one tick), and a peer that joins meanwhile has its messages shown
+// in order while most of the flood still waits.
+TEST_F(PeerBoundsTest, ATurnHandsOnABoundedShareOfAFloodAndAnotherPeerIsShownMeanwhile) {
+    constexpr int kFlooders = 60;
+    constexpr int kEach = 8192;
+    int thisTurn = 0, mostInATurn = 0, shownInAll = 0;
+    QObject::connect(&Window().Contacts(), &ContactList::Added, [&](Connection* connection) {
+        QObject::connect(connection, &Connection::MessagesArrived,
+                         [&](Connection*, const QList<QByteArray>& messages) {
+                             thisTurn += static_cast<int>(messages.size());
+                             shownInAll += static_cast<int>(messages.size());
+                         });
+    });
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout,
+                     [&] { mostInATurn = std::max(mostInATurn, std::exchange(thisTurn, 0)); });
+    turns.start();
+    std::vector<std::unique_ptr<Caller>> flood;
+    for (int i = 0; i < kFlooders; ++i) {
+        const std::string address = "127.0.1." + std::to_string(10 + i / 3);
+        flood.push_back(std::make_unique<Caller>(address.c_str(), m_port));
+        ASSERT_TRUE(flood.back()->Write(std::string(kEach, '\0')));
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == kFlooders; }));
+    Caller honest("127.0.0.10", m_port);
+    ASSERT_TRUE(honest.Write("one"s + '\0' + "two" + '\0' + "three" + '\0'));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return ShownEntryCount(m_instance.ChatTitled("127.0.0.10")) == 3; }));
+    EXPECT_LT(shownInAll, kFlooders * kEach / 2) << "the other peer waited for the flood";
+    std::vector<std::string> texts;
+    for (const ShownEntry& entry : ShownEntries(m_instance.ChatTitled("127.0.0.10"))) {
+        texts.push_back(entry.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_LE(mostInATurn, 2 * ReadingRound::kMessagesPerTurn);
+    EXPECT_GT(mostInATurn, 0);
 }
 
 // A budget of 400 short entries, so that a flood reaches it quickly.
