@@ -15,6 +15,18 @@
       STATUS has the bytes sent so far, and the phase.
   talk TARGET PORT INTERVAL COUNT TEXT
       Sends "TEXT 1", "TEXT 2", ... every INTERVAL seconds, COUNT of them.
+  siege TARGET PORT SIZE SECONDS STATUS EACH ADDRESS...
+      Opens EACH connections from every ADDRESS and floods messages of SIZE
+      bytes (0 makes lone NULs) on all of them at once, as fast as the kernel
+      takes them, for SECONDS or until standard input ends; then holds them
+      until standard input ends (300 s from its start at most). STATUS has the connections opened and the
+      bytes sent so far, and the phase.
+  halfclose TARGET PORT RATE SIZE SECONDS STATUS ADDRESS
+      Opens RATE connections a second from ADDRESS for SECONDS, each sending
+      SIZE NULs and then its FIN, and keeps every one half-closed, following
+      which the far end closes, until standard input ends (300 s from its
+      start at most). STATUS has the connections opened, those the far end
+      closed, and the phase ("done" once no more are opened).
 
 Every mode ends by itself after its bounds, so none outlives its test.
 """
@@ -219,6 +231,120 @@ def talk(target, port, interval, count, text):
     return 0
 
 
+def raise_descriptor_limit():
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+
+
+def hold_until_told(started):
+    select.select([sys.stdin], [], [], max(0.0, started + 300 - time.monotonic()))
+
+
+def siege(target, port, size, seconds, status_path, each, addresses):
+    started = time.monotonic()
+    raise_descriptor_limit()
+    socks = []
+    for address in addresses:
+        for _ in range(each):
+            sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            sock.bind((address, 0))
+            sock.settimeout(30)
+            sock.connect((target, port))
+            sock.setblocking(False)
+            socks.append(sock)
+    message = b"x" * size + b"\0"
+    chunk = message * max(1, 65536 // len(message))
+    # Each connection goes on where its last send stopped, even in the
+    # middle of a message.
+    offsets = {sock.fileno(): 0 for sock in socks}
+    status = {"opened": len(socks), "bytes": 0, "phase": "flooding"}
+    writable = select.poll()
+    for sock in socks:
+        writable.register(sock, select.POLLOUT)
+    stdin = sys.stdin.fileno()
+    writable.register(stdin, select.POLLIN)
+    by_descriptor = {sock.fileno(): sock for sock in socks}
+    deadline = time.monotonic() + seconds
+    reported_at = 0.0
+    while time.monotonic() < deadline:
+        ready = writable.poll(100)
+        if any(descriptor == stdin for descriptor, _ in ready):
+            break
+        for descriptor, _ in ready:
+            offset = offsets[descriptor]
+            try:
+                sent = by_descriptor[descriptor].send(memoryview(chunk)[offset:])
+            except (BlockingIOError, OSError):
+                continue
+            offsets[descriptor] = (offset + sent) % len(chunk)
+            status["bytes"] += sent
+        if time.monotonic() - reported_at > 0.25:
+            reported_at = time.monotonic()
+            write_status(status_path, status)
+    status["phase"] = "done"
+    write_status(status_path, status)
+    hold_until_told(started)
+    for sock in socks:
+        sock.close()
+    return 0
+
+
+def open_half_closed(target, port, size, address):
+    """A connection that has sent SIZE NULs and its FIN; None when it failed."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    # Room for the whole of it at once, so that the FIN follows it however
+    # slowly the far end reads.
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 2 * size + 65536)
+    sock.bind((address, 0))
+    sock.settimeout(5)
+    try:
+        sock.connect((target, port))
+        sock.sendall(b"\0" * size)
+        sock.shutdown(socket.SHUT_WR)
+    except OSError:
+        sock.close()
+        return None
+    sock.setblocking(False)
+    return sock
+
+
+def halfclose(target, port, rate, size, seconds, status_path, address):
+    started = time.monotonic()
+    raise_descriptor_limit()
+    counts = {"opened": 0, "failed": 0, "closed": 0, "phase": "sieging"}
+    held = {}  # descriptor -> socket
+    watched = select.poll()
+    stdin = sys.stdin.fileno()
+    watched.register(stdin, select.POLLIN)
+    next_at = started
+    while time.monotonic() < started + 300:
+        sieging = time.monotonic() < started + seconds
+        if sieging and time.monotonic() >= next_at:
+            next_at += 1.0 / rate
+            sock = open_half_closed(target, port, size, address)
+            if sock is None:
+                counts["failed"] += 1
+            else:
+                counts["opened"] += 1
+                held[sock.fileno()] = sock
+                watched.register(sock, select.POLLIN)
+        elif not sieging:
+            counts["phase"] = "done"
+        wait_ms = max(0, int((next_at - time.monotonic()) * 1000)) if sieging else 200
+        ready = watched.poll(wait_ms)
+        if any(descriptor == stdin for descriptor, _ in ready):
+            break
+        for descriptor, _ in ready:
+            if closed_by_far_end(held[descriptor]):
+                watched.unregister(descriptor)
+                held.pop(descriptor).close()
+                counts["closed"] += 1
+        write_status(status_path, counts)
+    for sock in held.values():
+        sock.close()
+    return 0
+
+
 def main(argv):
     mode, target, port = argv[1], argv[2], int(argv[3])
     if mode == "hold":
@@ -227,6 +353,11 @@ def main(argv):
         return flood(target, port, int(argv[4]), int(argv[5]), float(argv[6]), argv[7])
     if mode == "talk":
         return talk(target, port, float(argv[4]), int(argv[5]), argv[6])
+    if mode == "siege":
+        return siege(target, port, int(argv[4]), float(argv[5]), argv[6], int(argv[7]), argv[8:])
+    if mode == "halfclose":
+        return halfclose(target, port, float(argv[4]), int(argv[5]), float(argv[6]), argv[7],
+                         argv[8])
     print(__doc__, file=sys.stderr)
     return 2
 
