@@ -75,10 +75,14 @@ def send_all_or_closed(sock, data, deadline):
     return True
 
 
-def hold(target, port, seconds, status_path, each, addresses):
-    deadline = time.monotonic() + seconds
+def raise_descriptor_limit():
     _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+
+
+def hold(target, port, seconds, status_path, each, addresses):
+    deadline = time.monotonic() + seconds
+    raise_descriptor_limit()
 
     counts = {"opened": 0, "failed": 0, "closed": 0, "open": 0, "resent": 0,
               "slowest_close_ms": 0, "phase": "connecting"}
@@ -229,11 +233,6 @@ def talk(target, port, interval, count, text):
         time.sleep(max(0.0, next_at - time.monotonic()))
     sock.close()
     return 0
-
-
-def raise_descriptor_limit():
-    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
 
 def hold_until_told(started):
