@@ -21,9 +21,9 @@ class ReadingRound;
 // it ended, and how far the peer's computer has acknowledged what was sent;
 // its owner decides what happens, and ends it with deleteLater. On its own
 // it reads what arrives at once; in a ReadingRound it reads when the round
-// comes to it. A peer that
-// stops answering ends the connection within TcpState::kGiveUpAfter. After
-// Closed, ConnectFailed or Close nothing more is reported.
+// comes to it. A peer that stops answering ends the connection within
+// TcpState::kGiveUpAfter. After Closed, ConnectFailed or Close nothing more
+// is reported.
 class Connection : public QObject {
     Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/Connection.h"
+#include "net/ReadingRound.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/IPv4Address.h"
 #include "tests/support/IsolatedNetwork.h"
@@ -181,7 +182,8 @@ TEST_F(ConnectionEvents, MessagesTravelBothWaysAsTextAndOneNul) {
 
 struct PeerEndCase {
     const char* name;
-    bool reset;  // an abortive close instead of an orderly one
+    bool reset;    // an abortive close instead of an orderly one
+    bool inRound;  // read in a round, as a listed connection is
 };
 
 void PrintTo(const PeerEndCase& c, std::ostream* out) {
@@ -196,6 +198,8 @@ class PeerEnd : public ConnectionEvents, public testing::WithParamInterface<Peer
 // one), read at most 512 bytes at a time: each read of these short messages
 // completes some.
 TEST_P(PeerEnd, IsKnownAtOnceAndReportedOnceAfterEveryByteBeforeIt) {
+    ReadingRound round;
+    if (GetParam().inRound) connection->ReadIn(round);
     std::string sent;
     std::vector<std::string> expected{"established"};
     for (int i = 0; i < 300; ++i) {
@@ -230,7 +234,10 @@ TEST_P(PeerEnd, IsKnownAtOnceAndReportedOnceAfterEveryByteBeforeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PeerEnd,
-                         testing::Values(PeerEndCase{"Orderly", false}, PeerEndCase{"Reset", true}),
+                         testing::Values(PeerEndCase{"Orderly", false, false},
+                                         PeerEndCase{"Reset", true, false},
+                                         PeerEndCase{"OrderlyInARound", false, true},
+                                         PeerEndCase{"ResetInARound", true, true}),
                          [](const testing::TestParamInfo<PeerEndCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -40,9 +40,9 @@ const Flood kFloods[] = {
 };
 
 // The most entries the chat window gained between two turns of the event
-// loop: a zero-interval timer fires once a turn. A connection reads at most
-// 512 bytes a turn and every message takes at least its NUL, so however the
-// peer floods and however fast the machine is, a turn shows at most 512.
+// loop: a zero-interval timer fires once a turn. A turn hands on at most 512
+// messages of all connections together, so however the peer floods and
+// however fast the machine is, a turn shows at most 512.
 class EntriesPerTurn {
   public:
     static constexpr size_t kMost = 512;

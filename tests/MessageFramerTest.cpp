@@ -72,4 +72,37 @@ const FramingCase kFramingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reads, MessageFramerTest, testing::ValuesIn(kFramingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// How many bytes complete at most so many messages, after what waits from
+// earlier reads; feeding exactly those bytes completes exactly that many,
+// or all that the bytes hold when they hold fewer.
+TEST(MessageFramerBytesFor, StopsRightAfterTheLastMessageAllowed) {
+    struct Case {
+        const char* name;
+        std::string earlier;
+        std::string bytes;
+        int messages;
+        qsizetype expected;
+        int completed;
+    };
+    const Case cases[] = {
+        {"FirstOfThree", "", Bytes("a\0b\0c\0", 6), 1, 2, 1},
+        {"TwoOfThree", "", Bytes("a\0b\0c\0", 6), 2, 4, 2},
+        {"FewerThanAllowedTakeAll", "", Bytes("a\0bc", 4), 5, 4, 1},
+        {"NoNulTakesAll", "", "abc", 1, 3, 0},
+        {"LoneNuls", "", Bytes("\0\0\0", 3), 2, 2, 2},
+        {"NoneAllowed", "", Bytes("a\0", 2), 0, 0, 0},
+        {"Nothing", "", "", 3, 0, 0},
+        {"EndsWhatWaits", "wait", Bytes("ing\0next\0", 9), 1, 4, 1},
+        {"CutAt4096", "", k4096 + "ab" + '\0', 1, 4096, 1},
+        {"CutOfWhatWaits", k4096.substr(0, 4000), k4096, 1, 96, 1},
+    };
+    for (const Case& c : cases) {
+        MessageFramer framer;
+        EXPECT_TRUE(framer.Feed(QByteArrayView(c.earlier)).isEmpty()) << c.name;
+        const qsizetype taken = framer.BytesFor(QByteArrayView(c.bytes), c.messages);
+        EXPECT_EQ(taken, c.expected) << c.name;
+        EXPECT_EQ(framer.Feed(QByteArrayView(c.bytes).first(taken)).size(), c.completed) << c.name;
+    }
+}
+
 }  // namespace

@@ -143,9 +143,9 @@ TEST_F(PeerBoundsTest, HalfClosedConnectionsOfOneAddressAreBoundedAndGoOnceRead)
 
 // Many connections flood empty messages at once: no turn of the event loop
 // hands on more than the round's messages (counted between the ticks of a
-// timer that fires once a turn; the round's own turn may come before and
-// after one tick), and a peer that joins meanwhile has its messages shown
-// in order while most of the flood still waits.
+// zero-interval timer, which fires once a turn), and a peer that joins
+// meanwhile has its messages shown in order while most of the flood still
+// waits.
 TEST_F(PeerBoundsTest, ATurnHandsOnABoundedShareOfAFloodAndAnotherPeerIsShownMeanwhile) {
     constexpr int kFlooders = 60;
     constexpr int kEach = 8192;
@@ -179,7 +179,7 @@ TEST_F(PeerBoundsTest, ATurnHandsOnABoundedShareOfAFloodAndAnotherPeerIsShownMea
         texts.push_back(entry.text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"}));
-    EXPECT_LE(mostInATurn, 2 * ReadingRound::kMessagesPerTurn);
+    EXPECT_LE(mostInATurn, ReadingRound::kMessagesPerTurn);
     EXPECT_GT(mostInATurn, 0);
 }
 
