@@ -139,6 +139,13 @@ TEST_F(PeerBoundsTest, HalfClosedConnectionsOfOneAddressAreBoundedAndGoOnceRead)
     ASSERT_TRUE(RunEventsUntil([&] { return Listed() == 1; })) << "read out, they go";
     EXPECT_LE(mostListed, most + 1) << "with the other peer's one";
     EXPECT_EQ(m_instance.ContactLines(), std::vector<std::string>{"127.0.0.10"});
+    ReportReliability("Fault",
+                      std::to_string(kAttempts) +
+                          " connections from one address, each sending 2,048 NULs and "
+                          "half-closing before it is read",
+                      "at most " + std::to_string(mostListed) +
+                          " listed at once with a peer at another address, whose message was "
+                          "shown; every one closed once read or made room");
 }
 
 // Many connections flood empty messages at once: no turn of the event loop
@@ -181,6 +188,14 @@ TEST_F(PeerBoundsTest, ATurnHandsOnABoundedShareOfAFloodAndAnotherPeerIsShownMea
     EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_LE(mostInATurn, ReadingRound::kMessagesPerTurn);
     EXPECT_GT(mostInATurn, 0);
+    ReportReliability("Load",
+                      std::to_string(kFlooders) + " connections from 20 addresses flood " +
+                          WithThousands(kEach) + " empty messages each; another peer writes 3",
+                      "at most " + std::to_string(mostInATurn) +
+                          " handed on in one turn of the event loop; the other peer's 3 shown "
+                          "in order after " +
+                          WithThousands(static_cast<std::uint64_t>(shownInAll) - 3) +
+                          " of the flood");
 }
 
 // A budget of 400 short entries, so that a flood reaches it quickly.
