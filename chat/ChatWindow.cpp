@@ -43,6 +43,15 @@ void NameForScreenReaders(ChatWindow& window, const QString& peerAddress) {
     window.MessageBox().setAccessibleName(QStringLiteral("Message"));
 }
 
+void DescribeKeysRefused(ChatWindow& window) {
+    window.MessageBox().setAccessibleName(QStringLiteral("Message, keys held back"));
+    window.MessageBox().setAccessibleDescription(
+        QStringLiteral("This window opened by itself while you were typing elsewhere, so it "
+                       "takes no keys yet: click here, or switch to another window and back to "
+                       "this one, to write to %1")
+            .arg(window.PeerAddress()));
+}
+
 // Without a connection a message waits to go until the peer is back.
 void DescribeSending(ChatWindow& window, bool linked) {
     const QString when = linked ? QString() : QStringLiteral(" once it is back");
@@ -121,17 +130,25 @@ void ChatWindow::Open(bool activate) {
     activateWindow();
 }
 
-// The box says why it takes no keys, and how to make it take them. Once the
-// user has turned to the window, what waits in it is read.
+// The box says why it takes no keys, and how to make it take them, on the
+// screen and to a screen reader; it stays editable to the toolkit, which
+// would otherwise tell a screen reader that it is editable and read-only at
+// once. Once the user has turned to the window, what waits in it is read.
 void ChatWindow::ShowKeysRefused(bool refused) {
-    m_message->setReadOnly(refused);
     m_message->setPlaceholderText(
         refused ? QStringLiteral("Click here to write to %1").arg(PeerAddress()) : QString());
+    if (refused) {
+        DescribeKeysRefused(*this);
+    } else {
+        m_message->setAccessibleName(QStringLiteral("Message"));
+        DescribeSending(*this, m_linked);
+    }
     if (IsBeingRead()) SetUnread(false);
 }
 
 void ChatWindow::SetLinked(bool linked) {
-    DescribeSending(*this, linked);
+    m_linked = linked;
+    if (!m_keyboardGuard->RefusesKeys()) DescribeSending(*this, linked);
 }
 
 // The user asked for this conversation (a notification, or its contact): it

@@ -105,4 +105,5 @@ class ChatWindow : public QDialog {
     KeyboardGuard* m_keyboardGuard;
     int m_removedMessages = 0;
     bool m_unread = false;
+    bool m_linked = true;
 };
