@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <utility>
 
+#include "chat/CutNotice.h"
 #include "chat/Transcript.h"
 #include "chat/Utf8LimitValidator.h"
 
@@ -100,7 +101,8 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
     setWindowTitle(peerAddress);
     NameForScreenReaders(*this, peerAddress);
     DescribeSending(*this, true);
-    m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
+    auto* limit = new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message);
+    m_message->setValidator(limit);
     m_send->setDefault(true);
     // The box never gets narrower than Send, so that what is typed stays readable.
     m_message->setMinimumWidth(m_send->sizeHint().width());
@@ -111,6 +113,7 @@ ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_transcript);
     layout->addLayout(row);
+    layout->addWidget(new CutNotice(*m_message, *limit, this));
     connect(m_send, &QPushButton::clicked, this, &ChatWindow::Send);
     connect(m_keyboardGuard, &KeyboardGuard::RefusingChanged, this, &ChatWindow::ShowKeysRefused);
     const QFontMetrics metrics = fontMetrics();
