@@ -13,7 +13,7 @@
 
 namespace {
 
-// The first size, in average characters and lines of the dialog font.
+// The first size, in average characters and lines of the window's font.
 constexpr int kColumns = 83;
 constexpr int kLines = 17;
 

@@ -59,9 +59,6 @@ class ContactWindow : public QMainWindow {
     // The conversation of the address comes forward, also from behind the
     // minimised contact window, and what waits in it is read.
     void BringConversationForward(const QString& peerAddress);
-    // Every way of ending the program comes here. It closes every
-    // conversation, so while messages wait unread the user is asked first.
-    void End();
 
     ContactList& Contacts() { return m_contacts; }
     Discovery& Discoverer() { return m_discovery; }
@@ -83,6 +80,9 @@ class ContactWindow : public QMainWindow {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Every way of ending the program comes here. It closes every
+    // conversation, so while messages wait unread the user is asked first.
+    void End();
     void AddClient(Connection* connection);
     void RemoveClient(Connection* connection);
     void LayOut();
