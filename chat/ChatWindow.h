@@ -1,23 +1,23 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDialog>
 #include <QList>
+#include <QMainWindow>
 
 #include "chat/KeyboardGuard.h"
+#include "chat/MessageComposer.h"
 #include "chat/MessageMark.h"
 #include "chat/OwnMessageMarks.h"
 #include "chat/WindowPlacement.h"
 
-class QLineEdit;
-class QPushButton;
 class Transcript;
 
 // The chat window: a transcript, a one-line message box and Send, for talking
 // to one peer. Titled with the peer's address. It knows nothing of
 // connections: it says that the user wants to send, and is told what came
-// of it.
-class ChatWindow : public QDialog {
+// of it. Escape and the close box end the conversation. A main window, so
+// that screen readers meet it as the frame it is to the desktop.
+class ChatWindow : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -68,8 +68,8 @@ class ChatWindow : public QDialog {
     void RemoveOldest(int messages, int paragraphs);
 
     Transcript& TranscriptView() const { return *m_transcript; }
-    QLineEdit& MessageBox() const { return *m_message; }
-    QPushButton& SendButton() const { return *m_send; }
+    QLineEdit& MessageBox() const { return m_composer->MessageBox(); }
+    QPushButton& SendButton() const { return m_composer->SendButton(); }
 
   signals:
     void SendRequested(const QString& peerAddress, const QString& message);
@@ -82,14 +82,12 @@ class ChatWindow : public QDialog {
     // Messages arrived unread; the newest of them.
     void MessagesUnread(const QString& peerAddress, const QByteArray& newest);
 
-  public slots:
-    void reject() override;
-
   protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void Send();
     void ShowKeysRefused(bool refused);
     bool IsBeingRead() const;
     void SetUnread(bool unread);
@@ -98,12 +96,10 @@ class ChatWindow : public QDialog {
     QString m_peerAddress;
     Transcript* m_transcript;
     OwnMessageMarks m_marks;
-    QLineEdit* m_message;
-    QPushButton* m_send;
+    MessageComposer* m_composer;
     const QWidget* m_placeOver;
     WindowPlacement* m_placement;
     KeyboardGuard* m_keyboardGuard;
     int m_removedMessages = 0;
     bool m_unread = false;
-    bool m_linked = true;
 };

@@ -1,13 +1,16 @@
 #include "ui/Conversations.h"
 
+#include <utility>
+
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindows.h"
 #include "net/ContactList.h"
 #include "ui/Outbox.h"
 #include "ui/Sounds.h"
 
-Conversations::Conversations(ContactList& contacts, ChatWindows& chats)
-    : m_contacts(contacts), m_chats(chats) {
+Conversations::Conversations(ContactList& contacts, ChatWindows& chats,
+                             std::function<void(const QString& soundFile)> playSound)
+    : m_contacts(contacts), m_chats(chats), m_playSound(std::move(playSound)) {
     connect(&m_chats, &ChatWindows::Closed, this, &Conversations::Forget);
 }
 
@@ -55,7 +58,7 @@ void Conversations::ShowMessages(Connection* connection, const QList<QByteArray>
                              ? *m_chats.Find(connection->PeerAddress())
                              : OpenChat(*connection, false);
     window.ShowPeerMessages(messages);
-    Sounds::Play(Sounds::kNewMessage);
+    m_playSound(Sounds::kNewMessage);
 }
 
 Connection* Conversations::LinkedConnection(const QString& peerAddress) const {

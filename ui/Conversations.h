@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class ChatWindow;
 class ChatWindows;
@@ -23,7 +24,9 @@ class Conversations : public QObject {
     Q_OBJECT
 
   public:
-    Conversations(ContactList& contacts, ChatWindows& chats);
+    // playSound: asks for the sound of a message that arrived.
+    Conversations(ContactList& contacts, ChatWindows& chats,
+                  std::function<void(const QString& soundFile)> playSound);
 
     // Links the open window of the connection's address to it, or opens a
     // new one, linked, titled with the address and shown (activated or not).
@@ -49,6 +52,7 @@ class Conversations : public QObject {
 
     ContactList& m_contacts;
     ChatWindows& m_chats;
+    std::function<void(const QString&)> m_playSound;
     QHash<QString, Connection*> m_links;
     QHash<QString, Outbox*> m_outboxes;
 };
