@@ -94,6 +94,12 @@ void ChatWindow::ShowAgain() {
     m_keyboardGuard->ShowWithoutActivating();
 }
 
+// A window the toolkit has never made for the screen is not among those it
+// tells screen readers of.
+void ChatWindow::KeepOutOfSight() {
+    winId();
+}
+
 // The messages are read once the window is the active one while shown, and
 // the user has turned to it: one that the window manager activated by itself
 // still waits.

@@ -45,6 +45,9 @@ class ChatWindow : public QMainWindow {
     // taking the keyboard: what waits in it stays unread until the user
     // turns to it.
     void ShowAgain();
+    // The window waits, not shown, for the user to turn to it; screen
+    // readers find it among the program's windows, as they find one hidden.
+    void KeepOutOfSight();
     // Messages that arrived while the window was hidden or not the active
     // window wait unread until the user turns to it.
     bool HasUnread() const { return m_unread; }

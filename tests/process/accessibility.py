@@ -19,6 +19,8 @@
       alert window, one box after the other. Fails while there is none.
   rows
       Prints the items of the contact window's list, one a line.
+  frames
+      Prints the names of the program's windows, shown or not, one a line.
   transcript ADDRESS
       Prints the text of the conversation with ADDRESS. Fails while there is
       no chat window with it.
@@ -227,6 +229,14 @@ def message_box(address):
     return True
 
 
+def frames():
+    for index in range(application().childCount):
+        window = application().getChildAtIndex(index)
+        if window is not None and window.getRole() == pyatspi.ROLE_FRAME:
+            print(window.name)
+    return True
+
+
 def main(arguments):
     if arguments == ["tree"]:
         print_tree()
@@ -241,6 +251,8 @@ def main(arguments):
         return box_text()
     if arguments == ["rows"]:
         return rows()
+    if arguments == ["frames"]:
+        return frames()
     if len(arguments) == 2 and arguments[0] == "transcript":
         return transcript(arguments[1])
     if len(arguments) == 2 and arguments[0] == "message-box":
