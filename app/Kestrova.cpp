@@ -144,6 +144,6 @@ int RunKestrova() {
     QObject::connect(&instance, &RunningInstance::ComeForwardAsked, &window,
                      &ContactWindow::ComeBack);
     instance.Register();
-    QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
+    QObject::connect(&window, &ContactWindow::Ended, qApp, &QCoreApplication::quit);
     return QApplication::exec();
 }

@@ -6,8 +6,7 @@
 #include "app/PlatformChoice.h"
 #include "app/RuntimeDirectoryLoan.h"
 #include "app/SessionBus.h"
-#include "chat/NormalWindowAccessibility.h"
-#include "ui/ContactWindow.h"
+#include "ui/ProgramIconEngine.h"
 
 int main(int argc, char** argv) {
     if (AnswerInformationRequest(argc, argv)) return 0;
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
     // Ties the windows to the menu entry: on Wayland it is their app id.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestrova.Kestrova"));
-    ShowDialogWindowsAsFrames();
     // The toolkit draws with pooled threads. Each start of one needs a
     // descriptor for its event loop's wake-up, and one that finds none ends
     // the process; so once started they stay, instead of ending after 30

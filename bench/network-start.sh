@@ -32,8 +32,10 @@
 # The backlog shown is the one the listening socket has (ss, host 1).
 #
 # Needs root. Runs the Release build in build/release (no build is made).
+# RUNS starts each network that many times; an empty SHIM_BACKLOG leaves the
+# earlier backlog out.
 #   [NS="32 64 128 254"] [SECONDS_AFTER=60] [SAMPLES="2 5 10 30"] [SHIM_BACKLOG=5] \
-#   [KESTROVA_BENCH_BUILD_DIR=build/release] bench/network-start.sh
+#   [RUNS=1] [KESTROVA_BENCH_BUILD_DIR=build/release] bench/network-start.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 KESTROVA_BUILD_DIR=${KESTROVA_BENCH_BUILD_DIR:-$REPO_DIR/build/release}
@@ -41,7 +43,8 @@ KESTROVA=$KESTROVA_BUILD_DIR/kestrova
 NS=${NS:-32 64 128}
 SECONDS_AFTER=${SECONDS_AFTER:-60}
 SAMPLES=${SAMPLES:-2 5 10 30}
-SHIM_BACKLOG=${SHIM_BACKLOG:-5}
+SHIM_BACKLOG=${SHIM_BACKLOG-5}
+RUNS=${RUNS:-1}
 PORT=8765
 # Time for the instances to start and for the counters to be read, beyond
 # SECONDS_AFTER and one second per instance; `timeout` ends an instance then.
@@ -81,7 +84,8 @@ check_machine() {
         fi
     done
     [[ "$SECONDS_AFTER" =~ ^[1-9][0-9]*$ ]] || fail "SECONDS_AFTER must be a whole number of seconds"
-    [[ "$SHIM_BACKLOG" =~ ^[0-9]+$ ]] || fail "SHIM_BACKLOG must be a number"
+    [[ "$SHIM_BACKLOG" =~ ^[0-9]*$ ]] || fail "SHIM_BACKLOG must be a number or empty"
+    [[ "$RUNS" =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a whole number"
 }
 
 # The shim: listen() with the backlog from BACKLOG_SHIM, when that is set.
@@ -473,8 +477,10 @@ main() {
     make_network "$hosts"
     echo "network of $hosts hosts made in $(($(now_ms) - began)) ms" >&2
     for n in $NS; do
-        run_once "$n" "as built"
-        run_once "$n" shim "$SHIM_BACKLOG"
+        for _ in $(seq "$RUNS"); do
+            run_once "$n" "as built"
+            [[ -z "$SHIM_BACKLOG" ]] || run_once "$n" shim "$SHIM_BACKLOG"
+        done
     done
     print_table
 }

@@ -1,35 +1,21 @@
 #include "chat/ChatWindow.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QHBoxLayout>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <utility>
 
+#include "chat/PlainEnter.h"
 #include "chat/Transcript.h"
-#include "chat/Utf8LimitValidator.h"
 
 namespace {
 
-// The first size, in average characters and lines of the dialog font.
+// The first size, in average characters and lines of the window's font.
 constexpr int kColumns = 83;
 constexpr int kLines = 17;
-
-// The toolkit reads the attribute when it creates the native window, and the
-// window's property when it maps it: both are set for this show alone, so
-// that a later plain show activates again.
-void ShowWithoutActivating(QWidget* window) {
-    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-    window->winId();
-    QWindow* handle = window->windowHandle();
-    if (handle != nullptr) handle->setProperty("_q_showWithoutActivating", true);
-    window->show();
-    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    if (handle != nullptr) handle->setProperty("_q_showWithoutActivating", {});
-}
 
 // The window is named as well as titled: the toolkit would name a minimised
 // window by its icon text, which is empty.
@@ -40,80 +26,40 @@ void NameForScreenReaders(ChatWindow& window, const QString& peerAddress) {
         QStringLiteral("Conversation with %1").arg(peerAddress));
     window.TranscriptView().setAccessibleDescription(
         QStringLiteral("The messages sent and received, the newest last"));
-    window.MessageBox().setAccessibleName(QStringLiteral("Message"));
 }
-
-// Without a connection a message waits to go until the peer is back.
-void DescribeSending(ChatWindow& window, bool linked) {
-    const QString when = linked ? QString() : QStringLiteral(" once it is back");
-    window.MessageBox().setAccessibleDescription(
-        QStringLiteral("Enter sends the message to %1%2").arg(window.PeerAddress(), when));
-    window.SendButton().setAccessibleDescription(
-        QStringLiteral("Sends the message to %1%2").arg(window.PeerAddress(), when));
-}
-
-// The message box works out where its text stands from where it stood at
-// its last paint. Right-to-left text that fitted a wide box stands aligned
-// right, at an offset that the box, once narrower than the text, takes for a
-// scroll: it shows the letter at the cursor and nothing else, until Home or
-// End moves the cursor. The paint after that sets the offset anew from the
-// cursor, so the first paint at a new size is followed by one more.
-class RepaintOnceMoreWhenResized : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) m_resized = true;
-        if (event->type() == QEvent::Paint && std::exchange(m_resized, false)) {
-            static_cast<QWidget*>(watched)->update();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    bool m_resized = false;
-};
 
 }  // namespace
 
 ChatWindow::ChatWindow(const QString& peerAddress, const QWidget* placeOver,
                        WindowPlacement::TakenFrames takenFrames)
-    : QDialog(nullptr, Qt::Window),
+    : QMainWindow(nullptr),
       m_peerAddress(peerAddress),
       m_transcript(new Transcript(this)),
       m_marks(*m_transcript, peerAddress),
-      m_message(new QLineEdit(this)),
-      m_send(new QPushButton(QStringLiteral("Send"), this)),
+      m_composer(new MessageComposer(peerAddress, kMaxMessageBytes, this)),
       m_placeOver(placeOver),
       m_placement(new WindowPlacement(*this, std::move(takenFrames))),
       m_keyboardGuard(new KeyboardGuard(*this, KeyboardGuard::ForThisPlatform())) {
     setWindowTitle(peerAddress);
     NameForScreenReaders(*this, peerAddress);
-    DescribeSending(*this, true);
-    m_message->setValidator(new Utf8LimitValidator(kMaxMessageBytes, QString(), m_message));
-    m_send->setDefault(true);
-    // The box never gets narrower than Send, so that what is typed stays readable.
-    m_message->setMinimumWidth(m_send->sizeHint().width());
-    m_message->installEventFilter(new RepaintOnceMoreWhenResized(m_message));
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_message);
-    row->addWidget(m_send);
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->addWidget(m_transcript);
-    layout->addLayout(row);
-    connect(m_send, &QPushButton::clicked, this, &ChatWindow::Send);
+    layout->addWidget(m_composer);
+    setCentralWidget(content);
+    connect(m_composer, &MessageComposer::SendRequested, this,
+            [this](const QString& message) { emit SendRequested(m_peerAddress, message); });
     connect(m_keyboardGuard, &KeyboardGuard::RefusingChanged, this, &ChatWindow::ShowKeysRefused);
     const QFontMetrics metrics = fontMetrics();
     resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
-    m_message->setFocus();
+    MessageBox().setFocus();
 }
 
 void ChatWindow::Open(bool activate) {
     m_placement->Place(m_placeOver);
     if (!activate) {
         m_keyboardGuard->OpeningByMessage();
-        ShowWithoutActivating(this);
+        m_keyboardGuard->ShowWithoutActivating();
         return;
     }
     show();
@@ -124,14 +70,12 @@ void ChatWindow::Open(bool activate) {
 // The box says why it takes no keys, and how to make it take them. Once the
 // user has turned to the window, what waits in it is read.
 void ChatWindow::ShowKeysRefused(bool refused) {
-    m_message->setReadOnly(refused);
-    m_message->setPlaceholderText(
-        refused ? QStringLiteral("Click here to write to %1").arg(PeerAddress()) : QString());
+    m_composer->ShowKeysRefused(refused);
     if (IsBeingRead()) SetUnread(false);
 }
 
 void ChatWindow::SetLinked(bool linked) {
-    DescribeSending(*this, linked);
+    m_composer->DescribeSending(linked);
 }
 
 // The user asked for this conversation (a notification, or its contact): it
@@ -147,7 +91,13 @@ void ChatWindow::BringForward() {
 }
 
 void ChatWindow::ShowAgain() {
-    ShowWithoutActivating(this);
+    m_keyboardGuard->ShowWithoutActivating();
+}
+
+// A window the toolkit has never made for the screen is not among those it
+// tells screen readers of.
+void ChatWindow::KeepOutOfSight() {
+    winId();
 }
 
 // The messages are read once the window is the active one while shown, and
@@ -158,7 +108,7 @@ bool ChatWindow::IsBeingRead() const {
 }
 
 void ChatWindow::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && IsBeingRead()) SetUnread(false);
 }
 
@@ -166,14 +116,6 @@ void ChatWindow::SetUnread(bool unread) {
     if (m_unread == unread) return;
     m_unread = unread;
     emit UnreadChanged(m_peerAddress, unread);
-}
-
-// A click on Send gives the button the keyboard; it goes back to the box, so
-// that the next letters are typed there instead of lost, and Space does not
-// press Send again.
-void ChatWindow::Send() {
-    m_message->setFocus(Qt::OtherFocusReason);
-    emit SendRequested(m_peerAddress, m_message->text());
 }
 
 void ChatWindow::ShowPeerMessages(const QList<QByteArray>& messages) {
@@ -195,9 +137,7 @@ OwnMessageId ChatWindow::ShowSent(const QString& message, const QString& ownName
     const OwnMessageId id =
         m_marks.Add(m_transcript->AddEntry(ownName, Transcript::Side::Own, bytes));
     m_transcript->ScrollToEnd();
-    // Setting the text, unlike clearing it, also empties the undo history,
-    // which would otherwise keep a copy of every message sent.
-    m_message->setText(QString());
+    m_composer->Clear();
     emit EntryShown(this, static_cast<size_t>(bytes.size()), true);
     return id;
 }
@@ -235,7 +175,21 @@ void ChatWindow::RemoveOldest(int messages, int paragraphs) {
     m_marks.ForgetTakenOut();
 }
 
-void ChatWindow::reject() {
-    hide();
-    emit Closed(m_peerAddress);
+// The close box and Escape end the conversation; hiding the window, as a
+// minimised contact window does, keeps it.
+void ChatWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (isVisible()) emit Closed(m_peerAddress);
+}
+
+// Enter, from the box or anywhere else in the window, presses Send, the
+// window's default button.
+void ChatWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+    } else if (IsPlainEnter(*event)) {
+        SendButton().click();
+    } else {
+        QMainWindow::keyPressEvent(event);
+    }
 }

@@ -1,23 +1,23 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDialog>
 #include <QList>
+#include <QMainWindow>
 
 #include "chat/KeyboardGuard.h"
+#include "chat/MessageComposer.h"
 #include "chat/MessageMark.h"
 #include "chat/OwnMessageMarks.h"
 #include "chat/WindowPlacement.h"
 
-class QLineEdit;
-class QPushButton;
 class Transcript;
 
 // The chat window: a transcript, a one-line message box and Send, for talking
 // to one peer. Titled with the peer's address. It knows nothing of
 // connections: it says that the user wants to send, and is told what came
-// of it.
-class ChatWindow : public QDialog {
+// of it. Escape and the close box end the conversation. A main window, so
+// that screen readers meet it as the frame it is to the desktop.
+class ChatWindow : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -45,6 +45,9 @@ class ChatWindow : public QDialog {
     // taking the keyboard: what waits in it stays unread until the user
     // turns to it.
     void ShowAgain();
+    // The window waits, not shown, for the user to turn to it; screen
+    // readers find it among the program's windows, as they find one hidden.
+    void KeepOutOfSight();
     // Messages that arrived while the window was hidden or not the active
     // window wait unread until the user turns to it.
     bool HasUnread() const { return m_unread; }
@@ -68,8 +71,8 @@ class ChatWindow : public QDialog {
     void RemoveOldest(int messages, int paragraphs);
 
     Transcript& TranscriptView() const { return *m_transcript; }
-    QLineEdit& MessageBox() const { return *m_message; }
-    QPushButton& SendButton() const { return *m_send; }
+    QLineEdit& MessageBox() const { return m_composer->MessageBox(); }
+    QPushButton& SendButton() const { return m_composer->SendButton(); }
 
   signals:
     void SendRequested(const QString& peerAddress, const QString& message);
@@ -82,14 +85,12 @@ class ChatWindow : public QDialog {
     // Messages arrived unread; the newest of them.
     void MessagesUnread(const QString& peerAddress, const QByteArray& newest);
 
-  public slots:
-    void reject() override;
-
   protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void Send();
     void ShowKeysRefused(bool refused);
     bool IsBeingRead() const;
     void SetUnread(bool unread);
@@ -98,8 +99,7 @@ class ChatWindow : public QDialog {
     QString m_peerAddress;
     Transcript* m_transcript;
     OwnMessageMarks m_marks;
-    QLineEdit* m_message;
-    QPushButton* m_send;
+    MessageComposer* m_composer;
     const QWidget* m_placeOver;
     WindowPlacement* m_placement;
     KeyboardGuard* m_keyboardGuard;

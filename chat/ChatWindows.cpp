@@ -26,6 +26,7 @@ ChatWindow& ChatWindows::Add(const QString& peerAddress) {
     connect(&added, &ChatWindow::MessagesUnread, this, &ChatWindows::MessagesUnread);
     connect(&added, &ChatWindow::Closed, this, &ChatWindows::WindowClosed);
     m_windows.push_back(std::move(window));
+    ApplyTrim(m_budget.AddWindow(&added));
     return added;
 }
 
@@ -54,8 +55,11 @@ void ChatWindows::WindowClosed(const QString& peerAddress) {
 }
 
 void ChatWindows::Charge(ChatWindow* window, size_t textBytes, bool message) {
-    const auto trim = message ? m_budget.AddMessage(window, textBytes, Transcript::kEntryParagraphs)
-                              : m_budget.AddNotice(window, textBytes);
+    ApplyTrim(message ? m_budget.AddMessage(window, textBytes, Transcript::kEntryParagraphs)
+                      : m_budget.AddNotice(window, textBytes));
+}
+
+void ChatWindows::ApplyTrim(const std::optional<TranscriptBudget::Trim>& trim) {
     if (!trim) return;
     for (const auto& held : m_windows) {
         if (held.get() == trim->transcript) held->RemoveOldest(trim->messages, trim->paragraphs);

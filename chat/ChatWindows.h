@@ -52,6 +52,7 @@ class ChatWindows : public QObject {
   private:
     void WindowClosed(const QString& peerAddress);
     void Charge(ChatWindow* window, size_t textBytes, bool message);
+    void ApplyTrim(const std::optional<TranscriptBudget::Trim>& trim);
     // The frames of the open windows opened before `window`.
     std::vector<QRect> FramesBefore(const QWidget& window) const;
 

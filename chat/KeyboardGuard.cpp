@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "chat/WindowSystem.h"
 
@@ -40,6 +41,19 @@ void KeyboardGuard::OpeningByMessage() {
     for (QWidget* child : m_window.findChildren<QWidget*>()) child->installEventFilter(this);
     m_sinceShow.invalidate();
     SetState(State::Opening);
+}
+
+// The toolkit reads the attribute when it creates the native window, and the
+// window's property when it maps it: both are set for this show alone, so
+// that a later plain show activates again.
+void KeyboardGuard::ShowWithoutActivating() {
+    m_window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    m_window.winId();
+    QWindow* handle = m_window.windowHandle();
+    if (handle != nullptr) handle->setProperty("_q_showWithoutActivating", true);
+    m_window.show();
+    m_window.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (handle != nullptr) handle->setProperty("_q_showWithoutActivating", {});
 }
 
 void KeyboardGuard::UserTurnedTo() {

@@ -39,6 +39,8 @@ class KeyboardGuard : public QObject {
 
     // The window is being shown, opened by a message and not by the user.
     void OpeningByMessage();
+    // Shows the window without asking for the keyboard.
+    void ShowWithoutActivating();
     // The user turned to the window another way (the notification of its
     // messages): it takes keys, and the activation that follows is theirs.
     void UserTurnedTo();

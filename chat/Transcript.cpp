@@ -1,6 +1,7 @@
 #include "chat/Transcript.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -118,6 +119,14 @@ void Transcript::ScrollToEnd() {
 
 // A view at its end before the change of size is kept at its end; one the
 // user has scrolled up stays where it is.
+QMimeData* Transcript::createMimeDataFromSelection() const {
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
 void Transcript::resizeEvent(QResizeEvent* event) {
     const QScrollBar* scrollBar = verticalScrollBar();
     if (scrollBar->value() == scrollBar->maximum()) m_keepEnd = true;

@@ -42,6 +42,10 @@ class Transcript : public QTextEdit {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A copy is the selected text alone. The toolkit's own copy takes a
+    // fragment of the document and its HTML as well, which for a transcript
+    // that a flood filled costs more than the transcript itself.
+    QMimeData* createMimeDataFromSelection() const override;
 
   private:
     void RangeChanged(int maximum);

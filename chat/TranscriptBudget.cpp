@@ -12,28 +12,43 @@ std::optional<TranscriptBudget::Trim> TranscriptBudget::AddNotice(Key transcript
     return Add(transcript, Entry{MessageCost(textBytes), 1, false});
 }
 
+std::optional<TranscriptBudget::Trim> TranscriptBudget::AddWindow(Key transcript) {
+    Account& account = m_accounts[transcript];
+    account.windowBytes += kWindowBytes;
+    m_totalBytes += kWindowBytes;
+    return TrimIfOver();
+}
+
 void TranscriptBudget::Forget(Key transcript) {
     const auto account = m_accounts.find(transcript);
     if (account == m_accounts.end()) return;
-    m_totalBytes -= account->second.bytes;
+    m_totalBytes -= account->second.entryBytes + account->second.windowBytes;
     m_accounts.erase(account);
 }
 
 std::optional<TranscriptBudget::Trim> TranscriptBudget::Add(Key transcript, const Entry& entry) {
     Account& account = m_accounts[transcript];
     account.entries.push_back(entry);
-    account.bytes += entry.bytes;
+    account.entryBytes += entry.bytes;
     m_totalBytes += entry.bytes;
-    if (m_totalBytes <= m_budgetBytes) return std::nullopt;
-    return TrimLargest();
+    return TrimIfOver();
 }
 
-// Trims down to 15/16 of the budget. The newest entry of a transcript always
-// stays, so a single message larger than the margin is still shown whole.
+std::optional<TranscriptBudget::Trim> TranscriptBudget::TrimIfOver() {
+    if (m_totalBytes <= m_budgetBytes) return std::nullopt;
+    const Trim trim = TrimLargest();
+    if (trim.paragraphs == 0) return std::nullopt;
+    return trim;
+}
+
+// Trims down to 15/16 of the budget. What a window costs empty cannot be
+// given up, so the transcript whose entries hold the most pays. The newest
+// entry of a transcript always stays, so a single message larger than the
+// margin is still shown whole.
 TranscriptBudget::Trim TranscriptBudget::TrimLargest() {
     const auto largest = std::max_element(
         m_accounts.begin(), m_accounts.end(),
-        [](const auto& a, const auto& b) { return a.second.bytes < b.second.bytes; });
+        [](const auto& a, const auto& b) { return a.second.entryBytes < b.second.entryBytes; });
     Account& account = largest->second;
     Trim trim{largest->first};
     const size_t target = m_budgetBytes - m_budgetBytes / 16;
@@ -41,7 +56,7 @@ TranscriptBudget::Trim TranscriptBudget::TrimLargest() {
         const Entry& oldest = account.entries.front();
         trim.messages += oldest.message ? 1 : 0;
         trim.paragraphs += oldest.paragraphs;
-        account.bytes -= oldest.bytes;
+        account.entryBytes -= oldest.bytes;
         m_totalBytes -= oldest.bytes;
         account.entries.pop_front();
     }

@@ -5,13 +5,14 @@
 #include <optional>
 #include <unordered_map>
 
-// Keeps the memory that all chat transcripts hold together within one
-// budget, whatever peers send. Every entry is charged an estimate of what it
-// costs the view (its text and the layout of its lines). When the total goes
-// past the budget, the transcript that holds the most gives up its oldest
-// entries, so a window that a peer floods pays for the flood and the other
-// windows keep their conversations. It trims past the budget by a margin, so
-// that a flood trims now and then rather than on every message.
+// Keeps the memory that all chat windows hold together within one budget,
+// whatever peers send and however many of them. Every window is charged what
+// it costs empty, and every entry an estimate of what it costs the view (its
+// text and the layout of its lines). When the total goes past the budget, the
+// transcript whose entries hold the most gives up its oldest entries, so a
+// window that a peer floods pays for the flood and the other windows keep
+// their conversations. It trims past the budget by a margin, so that a flood
+// trims now and then rather than on every message.
 class TranscriptBudget {
   public:
     using Key = const void*;
@@ -24,6 +25,9 @@ class TranscriptBudget {
     // flood of long messages a byte of text holds up to 4 bytes more.
     static constexpr size_t kEntryBytes = 1500;
     static constexpr size_t kBytesPerTextByte = 7;
+    // A chat window shown with an empty transcript: about 620 kB resident
+    // each, measured over 20 windows.
+    static constexpr size_t kWindowBytes = size_t{640} << 10;
 
     // The oldest entries of one transcript that must go: how many messages
     // and how many paragraphs they take.
@@ -40,12 +44,14 @@ class TranscriptBudget {
         return kEntryBytes + kBytesPerTextByte * textBytes;
     }
 
+    // A window was opened for the transcript.
+    std::optional<Trim> AddWindow(Key transcript);
     // A message of textBytes was added to the transcript in paragraphs
     // paragraphs; a trim when the budget is now exceeded.
     std::optional<Trim> AddMessage(Key transcript, size_t textBytes, int paragraphs);
     // A line that is no message (a notice to the user).
     std::optional<Trim> AddNotice(Key transcript, size_t textBytes);
-    // The transcript is gone with its window.
+    // The transcript is gone with its window, and what it was charged.
     void Forget(Key transcript);
 
     size_t TotalBytes() const { return m_totalBytes; }
@@ -59,10 +65,12 @@ class TranscriptBudget {
     };
     struct Account {
         std::deque<Entry> entries;
-        size_t bytes = 0;
+        size_t entryBytes = 0;
+        size_t windowBytes = 0;
     };
 
     std::optional<Trim> Add(Key transcript, const Entry& entry);
+    std::optional<Trim> TrimIfOver();
     Trim TrimLargest();
 
     size_t m_budgetBytes;

@@ -79,5 +79,6 @@ QValidator::State Utf8LimitValidator::validate(QString& input, int& pos) const {
     input = cut;
     pos = static_cast<int>(prefix + fitting);
     m_accepted = input;
+    emit Cut();
     return Acceptable;
 }

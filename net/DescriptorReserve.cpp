@@ -114,10 +114,6 @@ bool IsFree() {
     return static_cast<rlim_t>(open) + reserved <= limit;
 }
 
-void ReleaseSpareForTesting() {
-    CloseSpare();
-}
-
 bool DropPendingConnection(int listeningSocket) {
     if (!HoldSpare()) return false;
     CloseSpare();

@@ -41,8 +41,4 @@ void SocketClosed();
 // of the spare. False when the spare could not make room for it.
 bool DropPendingConnection(int listeningSocket);
 
-// Test seam: closes the spare, as when it could not be opened again after
-// making room; the next socket opened or accepted opens it again.
-void ReleaseSpareForTesting();
-
 }  // namespace DescriptorReserve

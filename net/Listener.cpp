@@ -28,8 +28,8 @@ QHostAddress LocalAddress(const QString& address) {
 
 }  // namespace
 
-Listener::Listener(ContactList& contacts, QObject* parent)
-    : QTcpServer(parent), m_contacts(contacts) {
+Listener::Listener(ContactList& contacts, QObject* parent, PendingDrop dropPending)
+    : QTcpServer(parent), m_contacts(contacts), m_dropPending(dropPending) {
     setListenBacklogSize(SOMAXCONN);
     setMaxPendingConnections(kAcceptsPerTurn);
     connect(this, &QTcpServer::newConnection, this, &Listener::TakePending, Qt::QueuedConnection);
@@ -76,10 +76,9 @@ void Listener::TakePending() {
 // one is taken and dropped with the spare's help. Otherwise accepting rests
 // a while. Either way it resumes.
 void Listener::OnAcceptError(QAbstractSocket::SocketError error) {
-    const bool gone =
-        error == QAbstractSocket::NetworkError ||
-        (error == QAbstractSocket::SocketResourceError &&
-         DescriptorReserve::DropPendingConnection(static_cast<int>(socketDescriptor())));
+    const bool gone = error == QAbstractSocket::NetworkError ||
+                      (error == QAbstractSocket::SocketResourceError &&
+                       m_dropPending(static_cast<int>(socketDescriptor())));
     if (gone) {
         resumeAccepting();
     } else {

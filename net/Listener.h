@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "net/ContactList.h"
+#include "net/DescriptorReserve.h"
 
 // The listening endpoint: every connection it accepts becomes a contact,
 // unless its address already holds as many connections as a peer can.
@@ -13,7 +14,12 @@ class Listener : public QTcpServer {
     Q_OBJECT
 
   public:
-    explicit Listener(ContactList& contacts, QObject* parent = nullptr);
+    // Out of descriptors, dropPending takes the connection that waits on the
+    // listening socket and closes it; false when it could not make room.
+    using PendingDrop = bool (*)(int listeningSocket);
+
+    explicit Listener(ContactList& contacts, QObject* parent = nullptr,
+                      PendingDrop dropPending = &DescriptorReserve::DropPendingConnection);
 
     // Listens on port at address (empty: every local IPv4 address). A whole
     // network started together connects at once: a short queue would drop
@@ -31,4 +37,5 @@ class Listener : public QTcpServer {
     void OnAcceptError(QAbstractSocket::SocketError error);
 
     ContactList& m_contacts;
+    PendingDrop m_dropPending;
 };

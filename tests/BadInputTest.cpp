@@ -77,7 +77,7 @@ class BadInputTest : public testing::TestWithParam<BadInput> {
     std::vector<ShownEntry> Entries() { return ShownEntries(FirstChat(m_contacts)); }
 
     Recorder m_recorder;
-    ContactWindow m_contacts;
+    ContactWindow m_contacts{TestDesktop()};
     RawPeer m_peer{m_contacts};
 };
 

@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
@@ -54,7 +55,7 @@ class ChatWindowTest : public testing::Test {
     }
 
     Recorder m_recorder;
-    ContactWindow m_contacts;
+    ContactWindow m_contacts{TestDesktop()};
     RawPeer m_peer{m_contacts};
     Connection* m_connection = nullptr;
     ChatWindow* m_chat = nullptr;
@@ -68,6 +69,19 @@ TEST_F(ChatWindowTest, OpensTitledWithThePeerAddressShownAndLinked) {
     EXPECT_TRUE(m_chat->SendButton().isEnabled());
     EXPECT_EQ(m_chat->focusWidget(), &m_chat->MessageBox()) << "typing goes to the box";
     EXPECT_EQ(ShownEntryCount(m_chat), 0u);
+}
+
+// A screen reader meets both windows as frames, as the desktop shows them,
+// and Send as the chat window's default button, which Enter presses.
+TEST_F(ChatWindowTest, ScreenReadersMeetFramesAndSendAsTheDefaultButton) {
+    for (QWidget* window : {static_cast<QWidget*>(m_chat), static_cast<QWidget*>(&m_contacts)}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Window) << window->windowTitle().toStdString();
+    }
+    QAccessibleInterface* send = QAccessible::queryAccessibleInterface(&m_chat->SendButton());
+    ASSERT_NE(send, nullptr);
+    EXPECT_TRUE(send->state().defaultButton);
 }
 
 TEST_F(ChatWindowTest, EmptyBoxSendsOneNulAndAppendsAnEntryWithEmptyText) {
@@ -143,9 +157,9 @@ struct AtSound {
 TEST_F(ChatWindowTest, ArrivingMessagesAreInViewWhenTheSoundComes) {
     std::vector<AtSound> atSounds;
     struct HookReset {
-        ~HookReset() { Sounds::SetRequestHookForTesting(nullptr); }
+        ~HookReset() { SendSoundsTo(nullptr); }
     } hookReset;
-    Sounds::SetRequestHookForTesting([&](const QString& sound) {
+    SendSoundsTo([&](const QString& sound) {
         if (sound != Sounds::kNewMessage) return;
         const std::vector<ShownEntry> entries = ShownEntries(m_chat);
         atSounds.push_back({entries.empty() ? std::string() : entries.back().text,
@@ -259,9 +273,14 @@ struct Controls {
     QRect send;
 };
 
+// Where a control lies in the window's client area.
+QRect InWindow(const ChatWindow& chat, const QWidget& control) {
+    return QRect(control.mapTo(&chat, QPoint(0, 0)), control.size());
+}
+
 Controls Geometries(const ChatWindow& chat) {
-    return {chat.TranscriptView().geometry(), chat.MessageBox().geometry(),
-            chat.SendButton().geometry()};
+    return {InWindow(chat, chat.TranscriptView()), InWindow(chat, chat.MessageBox()),
+            InWindow(chat, chat.SendButton())};
 }
 
 std::string Shown(const QRect& rect) {

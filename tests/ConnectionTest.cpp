@@ -29,7 +29,7 @@ class ConnectionTest : public testing::Test {
     size_t Entries() { return ShownEntryCount(Chat()); }
 
     Recorder m_recorder;
-    ContactWindow m_contacts;
+    ContactWindow m_contacts{TestDesktop()};
     RawPeer m_peer{m_contacts};
 };
 

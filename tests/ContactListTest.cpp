@@ -149,11 +149,11 @@ TEST_F(ContactListTest, ChatWindowsCloseFromTheMiddleAndTheTailInOrder) {
     Window().Chats().RemoveChat(stray);
     EXPECT_EQ(ChatTitles().size(), 3u) << "a window that is not held changes nothing";
 
-    Chat("127.0.0.6")->reject();
+    Chat("127.0.0.6")->close();
     EXPECT_EQ(ChatTitles(), (std::vector<std::string>{"127.0.0.5", "127.0.0.7"}));
     EXPECT_EQ(Links().LinkedConnection("127.0.0.6"), nullptr);
     EXPECT_EQ(Links().LinkedConnection("127.0.0.5"), m_peers[0]->Connection());
-    Chat("127.0.0.7")->reject();
+    Chat("127.0.0.7")->close();
     EXPECT_EQ(ChatTitles(), std::vector<std::string>{"127.0.0.5"});
     EXPECT_EQ(m_instance.ContactLines().size(), 3u) << "closing a window leaves its contact";
 }
@@ -182,7 +182,7 @@ TEST_F(ContactListTest, WindowsAreFoundByWholeAddressesOnly) {
             << c.window << " " << c.connection;
         EXPECT_EQ(Links().LinkedConnection(c.window) != nullptr, c.linked) << c.window;
         EXPECT_EQ(ChatTitles(), std::vector<std::string>{c.window}) << "no window opens";
-        window->reject();
+        window->close();
         second.Close();
         ASSERT_TRUE(RunEventsUntil([&] { return Window().Contacts().Count() == 0; }));
         ASSERT_TRUE(RunEventsUntil([&] { return window.isNull(); }));
@@ -252,7 +252,7 @@ TEST_F(ContactListTest, AMessageMovesTheWindowToTheConnectionThatCarriedIt) {
     EXPECT_EQ(Links().LinkedConnection("127.0.0.5"), nullptr);
     EXPECT_EQ(Chat("127.0.0.5"), window) << "the window stays open without a connection";
 
-    window->reject();
+    window->close();
     EXPECT_EQ(Links().LinkedConnection("127.0.0.5"), nullptr);
     EXPECT_TRUE(ChatTitles().empty());
 }

@@ -58,10 +58,7 @@ void WaitUntilAwayAndComeBack(ContactWindow& window) {
 // notification area on the desktop.
 class ContactWindowTest : public testing::TestWithParam<bool> {
   protected:
-    ContactWindowTest() : m_settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n") {
-        Tray::SetTrayAvailableForTesting(GetParam());
-    }
-    ~ContactWindowTest() override { Tray::SetTrayAvailableForTesting(std::nullopt); }
+    ContactWindowTest() : m_settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n") {}
 
     bool HasTray() const { return GetParam(); }
 
@@ -70,7 +67,7 @@ class ContactWindowTest : public testing::TestWithParam<bool> {
 };
 
 TEST_P(ContactWindowTest, ShowsForASecondThenGoesAwayWithTheIconVisible) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
@@ -82,7 +79,7 @@ TEST_P(ContactWindowTest, ShowsForASecondThenGoesAwayWithTheIconVisible) {
 }
 
 TEST_P(ContactWindowTest, MinimisingGoesAwayAndADoubleClickOnTheIconComesBack) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     EXPECT_TRUE(window.isVisible());
@@ -104,7 +101,7 @@ TEST_P(ContactWindowTest, MinimisingGoesAwayAndADoubleClickOnTheIconComesBack) {
 // bus is none), where a single click is not the way back.
 TEST_P(ContactWindowTest, SingleAndRightClicksOnTheIconChangeNothing) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
     for (const auto reason :
@@ -116,7 +113,7 @@ TEST_P(ContactWindowTest, SingleAndRightClicksOnTheIconChangeNothing) {
 }
 
 TEST_P(ContactWindowTest, DoubleClickInTheFirstSecondStillLeavesAWayBack) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ActivateIcon(window.TrayIcon(), QSystemTrayIcon::DoubleClick);
     ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
@@ -127,7 +124,7 @@ TEST_P(ContactWindowTest, DoubleClickInTheFirstSecondStillLeavesAWayBack) {
 // keyboard in the list. The window is centred again once it has its frame,
 // whose size the platform tells only when the window is shown.
 TEST_P(ContactWindowTest, LaysOutCentredOnTheScreenWithTheListFocused) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     EXPECT_EQ(window.windowTitle(), "Kestrova");
     EXPECT_EQ(window.focusWidget(), &window.List());
@@ -145,7 +142,7 @@ TEST_P(ContactWindowTest, LaysOutCentredOnTheScreenWithTheListFocused) {
 // the window takes (asked to be 1 by 1) to a large one; the list shows
 // three rows of the widest address whole (a row the test puts in the view).
 TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     auto* group = window.findChild<QGroupBox*>();
@@ -183,7 +180,7 @@ TEST_P(ContactWindowTest, LaysOutTheListInItsGroupInsideTheWindow) {
 // stands, on the screen always, made to fit against its edge when centring
 // would push it out.
 TEST_P(ContactWindowTest, ChatWindowsOpenCentredOverTheShownContactWindow) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer five(window, "127.0.0.5");
@@ -214,7 +211,7 @@ TEST_P(ContactWindowTest, ChatWindowsOpenCentredOverTheShownContactWindow) {
 // wrapping back within the screen at its edges: however many are open, each
 // is on the screen and none opens less than a line of text from another.
 TEST_P(ContactWindowTest, ChatWindowsCascadeWithinTheScreen) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     const QRect area = AvailableArea();
@@ -244,7 +241,7 @@ TEST_P(ContactWindowTest, ChatWindowsCascadeWithinTheScreen) {
 // A chat window that a message opens while the contact window is away opens
 // on the screen, in its middle when the contact window is in the tray.
 TEST_P(ContactWindowTest, ChatWindowsOpenOnTheScreenWhileTheContactWindowIsAway) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_TRUE(RunEventsUntil([&] { return IsAway(window); }));
     RawPeer peer(window, "127.0.0.5");
@@ -263,7 +260,7 @@ TEST_P(ContactWindowTest, ChatWindowsOpenOnTheScreenWhileTheContactWindowIsAway)
 // (That a message's window does not take the keyboard from the window the
 // user types in needs a window manager: tests/process/chat_focus.sh.)
 TEST_P(ContactWindowTest, ChatWindowsHaveTheMessageBoxFocused) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer five(window, "127.0.0.5");
@@ -287,7 +284,7 @@ TEST_P(ContactWindowTest, ChatWindowsHaveTheMessageBoxFocused) {
 // tray icon; asked for (from its notification), that conversation alone
 // comes forward and is read, while the contact window stays away.
 TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer five(window, "127.0.0.5");
@@ -323,7 +320,7 @@ TEST_P(ContactWindowTest, ChatWindowsHideWhileTheUserMinimisesAndComeBackWithIt)
 // The program sending the window away (into the tray, or minimised where
 // there is none) leaves the chat windows where they are.
 TEST_P(ContactWindowTest, ChatWindowsStayShownWhenTheProgramSendsTheWindowAway) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(window));
     RawPeer peer(window, "127.0.0.5");
@@ -345,7 +342,7 @@ TEST_P(ContactWindowTest, ChatWindowsStayShownWhenTheProgramSendsTheWindowAway) 
 // The window is destroyed from inside the key or close event that closed
 // it, once that event is done; the contact opens a new one.
 TEST_P(ContactWindowTest, ChatWindowClosedFromItsOwnEventGoesSafely) {
-    Instance instance("127.0.0.2");
+    Instance instance("127.0.0.2", TestDesktopWithTray(HasTray()));
     ContactWindow& window = instance.Window();
     RawPeer peer(window, "127.0.0.5");
     for (const bool byCloseBox : {false, true}) {
@@ -375,30 +372,29 @@ INSTANTIATE_TEST_SUITE_P(Tray, ContactWindowTest, testing::Values(true, false),
 TEST(ContactWindowTrayHostTest, GoneTrayBringsTheWindowBackMinimisedAndANewOneTakesItBack) {
     Recorder recorder;
     SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n");
-    Tray::SetTrayAvailableForTesting(true);
-    Instance instance("127.0.0.2");
+    bool hasTray = true;
+    Instance instance("127.0.0.2", TestDesktop([&hasTray] { return hasTray; }));
     ContactWindow& window = instance.Window();
     ASSERT_TRUE(RunEventsUntil([&] { return !window.isVisible(); }));
     for (int round = 0; round < 2; ++round) {
-        Tray::SetTrayAvailableForTesting(false);
+        hasTray = false;
         emit window.Host().Ended();
         EXPECT_TRUE(window.isVisible()) << round;
         EXPECT_TRUE(window.isMinimized()) << round;
-        Tray::SetTrayAvailableForTesting(true);
+        hasTray = true;
         emit window.Host().Started();
         EXPECT_FALSE(window.isVisible()) << round;
         EXPECT_TRUE(window.TrayIcon().IsIconVisible()) << round;
     }
-    Tray::SetTrayAvailableForTesting(false);
+    hasTray = false;
     emit window.Host().Ended();
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     ASSERT_FALSE(IsAway(window));
-    Tray::SetTrayAvailableForTesting(true);
+    hasTray = true;
     emit window.Host().Started();
     EXPECT_TRUE(window.isVisible()) << "the user opened it";
     EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(window.TrayIcon().IsIconVisible());
-    Tray::SetTrayAvailableForTesting(std::nullopt);
 }
 
 // The contact window back from the tray with two contacts, the keyboard in
@@ -411,8 +407,7 @@ class ContactWindowKeyTest : public testing::Test {
         ASSERT_NO_FATAL_FAILURE(WaitUntilAwayAndComeBack(Window()));
         ASSERT_TRUE(RunEventsUntil([&] { return Window().List().hasFocus(); }));
         Window().List().setCurrentRow(0);
-        QObject::connect(&Window(), &QDialog::finished,
-                         [this](int result) { m_results.push_back(result); });
+        QObject::connect(&Window(), &ContactWindow::Ended, [this] { ++m_endings; });
     }
 
     ContactWindow& Window() { return m_instance.Window(); }
@@ -422,7 +417,7 @@ class ContactWindowKeyTest : public testing::Test {
     Instance m_instance{"127.0.0.2"};
     RawPeer m_five{m_instance.Window(), "127.0.0.5"};
     RawPeer m_six{m_instance.Window(), "127.0.0.6"};
-    std::vector<int> m_results;
+    int m_endings = 0;
 };
 
 // Back from the tray with the keyboard in the list, the contact the list's
@@ -437,7 +432,7 @@ TEST_F(ContactWindowKeyTest, TheContactTheKeyboardComesToIsSelected) {
     EXPECT_TRUE(current->isSelected());
     QTest::keyClick(&Window().List(), Qt::Key_Return);
     EXPECT_NE(m_instance.ChatTitled("127.0.0.5"), nullptr) << "the first contact's chat";
-    EXPECT_TRUE(m_results.empty());
+    EXPECT_EQ(m_endings, 0);
 }
 
 struct OpeningCase {
@@ -461,14 +456,14 @@ TEST_P(ContactWindowOpeningTest, EnterOnTheSelectedContactOpensItsChat) {
     EXPECT_TRUE(chat->isVisible());
     EXPECT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == chat; }));
     EXPECT_EQ(QApplication::focusWidget(), &chat->MessageBox());
-    EXPECT_TRUE(m_results.empty());
+    EXPECT_EQ(m_endings, 0);
     EXPECT_TRUE(Window().isVisible());
 
     Window().activateWindow();
     ASSERT_TRUE(RunEventsUntil([&] { return Window().List().hasFocus(); }));
     QTest::keyClick(&Window().List(), GetParam().key, GetParam().modifiers);
     EXPECT_EQ(Window().Chats().Windows().size(), 1u);
-    EXPECT_TRUE(m_results.empty());
+    EXPECT_EQ(m_endings, 0);
 }
 
 const OpeningCase kOpenings[] = {
@@ -482,7 +477,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, ContactWindowOpeningTest, testing::ValuesIn(kOpen
 struct EndingCase {
     const char* name;
     std::function<void(ContactWindow&)> end;
-    QDialog::DialogCode result;
 };
 
 class ContactWindowEndingTest : public ContactWindowKeyTest,
@@ -500,7 +494,7 @@ TEST_P(ContactWindowEndingTest, EndsAndRemovesTheIcon) {
                                     box.reject();
                                 });
     GetParam().end(Window());
-    EXPECT_EQ(m_results, std::vector<int>{GetParam().result});
+    EXPECT_EQ(m_endings, 1);
     EXPECT_FALSE(Window().isVisible());
     EXPECT_FALSE(Window().TrayIcon().IsIconVisible());
     EXPECT_TRUE(Window().Chats().Windows().empty());
@@ -521,17 +515,13 @@ void EnterOutsideTheList(ContactWindow& w) {
 
 const EndingCase kEndings[] = {
     {"EnterWithNothingSelected",
-     [](ContactWindow& w) { EnterWithNothingSelected(w, Qt::Key_Return, Qt::NoModifier); },
-     QDialog::Accepted},
+     [](ContactWindow& w) { EnterWithNothingSelected(w, Qt::Key_Return, Qt::NoModifier); }},
     {"KeypadEnterWithNothingSelected",
-     [](ContactWindow& w) { EnterWithNothingSelected(w, Qt::Key_Enter, Qt::KeypadModifier); },
-     QDialog::Accepted},
-    {"EnterOutsideTheList", EnterOutsideTheList, QDialog::Accepted},
-    {"Escape", [](ContactWindow& w) { QTest::keyClick(&w.List(), Qt::Key_Escape); },
-     QDialog::Rejected},
-    {"CloseBox", [](ContactWindow& w) { w.close(); }, QDialog::Rejected},
-    {"TrayMenuQuit", [](ContactWindow& w) { w.TrayIcon().Menu().actions().at(1)->trigger(); },
-     QDialog::Rejected},
+     [](ContactWindow& w) { EnterWithNothingSelected(w, Qt::Key_Enter, Qt::KeypadModifier); }},
+    {"EnterOutsideTheList", EnterOutsideTheList},
+    {"Escape", [](ContactWindow& w) { QTest::keyClick(&w.List(), Qt::Key_Escape); }},
+    {"CloseBox", [](ContactWindow& w) { w.close(); }},
+    {"TrayMenuQuit", [](ContactWindow& w) { w.TrayIcon().Menu().actions().at(1)->trigger(); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ContactWindowEndingTest, testing::ValuesIn(kEndings),
@@ -573,7 +563,7 @@ TEST_P(ContactWindowUnreadEndingTest, AsksFirstAndEndsOnQuit) {
         GetParam().end(Window());
     }
     EXPECT_EQ(questions, 1);
-    EXPECT_TRUE(m_results.empty());
+    EXPECT_EQ(m_endings, 0);
     EXPECT_TRUE(Window().isVisible() || Window().TrayIcon().IsIconVisible())
         << "a way back to the window stays";
     ASSERT_FALSE(m_chat.isNull());
@@ -588,7 +578,7 @@ TEST_P(ContactWindowUnreadEndingTest, AsksFirstAndEndsOnQuit) {
                           });
     GetParam().end(Window());
     EXPECT_EQ(questions, 2);
-    EXPECT_EQ(m_results, std::vector<int>{GetParam().result});
+    EXPECT_EQ(m_endings, 1);
     EXPECT_FALSE(Window().isVisible());
     EXPECT_FALSE(Window().TrayIcon().IsIconVisible());
 }
@@ -601,8 +591,7 @@ const EndingCase kEndingsWhileAway[] = {
      [](ContactWindow& w) {
          w.GoToTray();
          w.TrayIcon().Menu().actions().at(1)->trigger();
-     },
-     QDialog::Rejected},
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Away, ContactWindowUnreadEndingTest, testing::ValuesIn(kEndingsWhileAway),

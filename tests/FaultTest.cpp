@@ -61,7 +61,7 @@ class FaultTest : public testing::Test {
     }
 
     Recorder m_recorder;
-    ContactWindow m_contacts;
+    ContactWindow m_contacts{TestDesktop()};
     RawPeer m_peer{m_contacts};
 };
 

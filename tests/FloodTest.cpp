@@ -72,7 +72,7 @@ TEST_P(FloodTest, EveryMessageIsShownInOrderAndTheProgramStaysResponsive) {
     const Flood& flood = GetParam();
     const size_t messages = static_cast<size_t>(flood.messages);
     Recorder recorder;
-    ContactWindow contacts;
+    ContactWindow contacts{TestDesktop()};
     RawPeer peer(contacts);
     LoopGapMeter gaps;
     EntriesPerTurn perTurn(contacts);

@@ -13,8 +13,8 @@ namespace {
 
 using SelfActivation = KeyboardGuard::SelfActivation;
 
-// A dialog as a chat window is: a box with the keyboard and a default button
-// that Return presses.
+// A box with the keyboard and a default button that Return presses, as in a
+// chat window.
 class GuardedDialog {
   public:
     GuardedDialog(SelfActivation selfActivation, int selfActivationMilliseconds)

@@ -46,10 +46,13 @@ namespace {
 constexpr const char* kChildVariable = "KESTROVA_ACCEPT_LIMIT_CHILD";
 constexpr const char* kReportPrefix = "accept-limit:";
 
-// A listener on 127.0.0.1 whose contact list counts what it lists.
+// A listener on 127.0.0.1 whose contact list counts what it lists; out of
+// descriptors it makes room as dropPending does.
 class CountingListener {
   public:
-    CountingListener() {
+    explicit CountingListener(
+        Listener::PendingDrop dropPending = &DescriptorReserve::DropPendingConnection)
+        : m_listener(m_contacts, nullptr, dropPending) {
         QObject::connect(&m_contacts, &ContactList::Added, [this] { ++listed; });
         EXPECT_FALSE(m_listener.Listen("127.0.0.1", 0));
     }
@@ -60,7 +63,7 @@ class CountingListener {
 
   private:
     ContactList m_contacts;
-    Listener m_listener{m_contacts};
+    Listener m_listener;
 };
 
 int ConnectBlocking(std::uint16_t port) {
@@ -156,12 +159,17 @@ void RunQuietly(std::chrono::milliseconds duration) {
     loop.exec();
 }
 
+// A listener whose spare could not be opened again has no way to make room.
+bool NoSpareToMakeRoom(int) {
+    return false;
+}
+
 void RunChildScenario(bool keepSpare) {
-    CountingListener listener;
+    CountingListener listener(keepSpare ? &DescriptorReserve::DropPendingConnection
+                                        : &NoSpareToMakeRoom);
     QSignalSpy acceptErrors(&listener.Server(), &QTcpServer::acceptError);
     const quint16 port = listener.Port();
     const int waiting = ConnectBlocking(port);
-    if (!keepSpare) DescriptorReserve::ReleaseSpareForTesting();
     // Room for the reserve that sockets keep free, so that the listener
     // accepts again once the test gives its descriptors back.
     DescriptorLimit limit(DescriptorReserve::Reserved() + 31);

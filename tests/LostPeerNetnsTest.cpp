@@ -43,18 +43,15 @@ size_t Count(const std::string& text, const std::string& part) {
 // other; A's chat window with B is open.
 class LostPeerTest : public testing::Test {
   protected:
-    LostPeerTest() : m_settings(std::to_string(FreeLoopbackPort()) + "\n11 12\n127.0.0.\n") {
-        Tray::SetTrayAvailableForTesting(true);
-    }
+    LostPeerTest() : m_settings(std::to_string(FreeLoopbackPort()) + "\n11 12\n127.0.0.\n") {}
     ~LostPeerTest() override {
         static_cast<void>(std::system("nft delete table inet lostpeer 2>/dev/null"));
-        Tray::SetTrayAvailableForTesting(std::nullopt);
     }
 
     void SetUp() override {
         Nft("add table inet lostpeer");
         Nft("add chain inet lostpeer out { type filter hook output priority 0; }");
-        a = std::make_unique<Instance>(kA);
+        a = std::make_unique<Instance>(kA, TestDesktopWithTray(true));
         ASSERT_TRUE(RunEventsUntil([&] { return a->HasScanned(); }));
         StartB();
         a->DoubleClickLine(0);
@@ -63,7 +60,7 @@ class LostPeerTest : public testing::Test {
     }
 
     void StartB() {
-        b = std::make_unique<Instance>(kB);
+        b = std::make_unique<Instance>(kB, TestDesktopWithTray(true));
         ASSERT_TRUE(RunEventsUntil([&] { return Lists(*a, {kB}) && Lists(*b, {kA}); }));
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chat/ChatWindow.h"
+#include "chat/CutNotice.h"
 #include "chat/Utf8LimitValidator.h"
 
 // The message box of a chat window holds at most the 4,095 bytes of UTF-8 a
@@ -138,6 +139,38 @@ TEST_F(MessageBoxLimitTest, TextSetByTheProgramIsHeldToTheLimitToo) {
     EXPECT_EQ(Box().text(), QString(4095, u'0'));
     Box().setText(QStringLiteral("one\ntwo"));
     EXPECT_EQ(Box().text(), QStringLiteral("one two"));
+}
+
+// Beside the box a line says when what came in did not all fit: after a
+// paste the box cut and after a keystroke a full box refused, not after what
+// fitted; it goes once the box has room for any character again, and when
+// the sent message empties the box.
+TEST_F(MessageBoxLimitTest, ACutIsSaidBesideTheBoxUntilThereIsRoomAgain) {
+    const CutNotice* notice = m_chat.findChild<CutNotice*>();
+    ASSERT_NE(notice, nullptr);
+    const QString said =
+        QStringLiteral("A message holds at most 4095 bytes: what did not fit was left out.");
+    EXPECT_EQ(notice->text(), said);
+
+    QGuiApplication::clipboard()->setText(QString(4095, u'a'));
+    Box().paste();
+    EXPECT_FALSE(notice->isVisible()) << "what fitted was not cut";
+    Box().clear();
+
+    QGuiApplication::clipboard()->setText(QString(5400, u'a'));
+    Box().paste();
+    EXPECT_TRUE(notice->isVisible());
+    QTest::keyClick(&Box(), Qt::Key_Backspace);
+    EXPECT_TRUE(notice->isVisible()) << "the box has no room for every character yet";
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&Box(), Qt::Key_Backspace);
+    EXPECT_FALSE(notice->isVisible());
+
+    QTest::keyClicks(&Box(), QStringLiteral("bcdef"));
+    EXPECT_TRUE(notice->isVisible()) << "a full box refused a keystroke";
+    m_chat.SendButton().click();
+    ASSERT_EQ(m_sent.size(), 1u);
+    m_chat.ShowSent(Box().text(), QStringLiteral("me"));
+    EXPECT_FALSE(notice->isVisible());
 }
 
 }  // namespace

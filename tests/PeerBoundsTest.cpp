@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,8 @@ TEST_F(PeerBoundsTest, HalfClosedConnectionsOfOneAddressAreBoundedAndGoOnceRead)
 
 // Many connections flood empty messages at once: no turn of the event loop
 // hands on more than the round's messages (counted between the ticks of a
-// zero-interval timer, which fires once a turn), and a peer that joins
-// meanwhile has its messages shown in order while most of the flood still
-// waits.
+// zero-interval timer, which fires once a turn), and a peer whose window is
+// open has its messages shown in order while most of the flood still waits.
 TEST_F(PeerBoundsTest, ATurnHandsOnABoundedShareOfAFloodAndAnotherPeerIsShownMeanwhile) {
     constexpr int kFlooders = 60;
     constexpr int kEach = 8192;
@@ -169,23 +169,26 @@ TEST_F(PeerBoundsTest, ATurnHandsOnABoundedShareOfAFloodAndAnotherPeerIsShownMea
     QObject::connect(&turns, &QTimer::timeout,
                      [&] { mostInATurn = std::max(mostInATurn, std::exchange(thisTurn, 0)); });
     turns.start();
+    Caller honest("127.0.0.10", m_port);
+    ASSERT_TRUE(honest.Write("hello"s + '\0'));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return ShownEntryCount(m_instance.ChatTitled("127.0.0.10")) == 1; }));
     std::vector<std::unique_ptr<Caller>> flood;
     for (int i = 0; i < kFlooders; ++i) {
         const std::string address = "127.0.1." + std::to_string(10 + i / 3);
         flood.push_back(std::make_unique<Caller>(address.c_str(), m_port));
         ASSERT_TRUE(flood.back()->Write(std::string(kEach, '\0')));
     }
-    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == kFlooders; }));
-    Caller honest("127.0.0.10", m_port);
+    ASSERT_TRUE(RunEventsUntil([&] { return Listed() == kFlooders + 1; }));
     ASSERT_TRUE(honest.Write("one"s + '\0' + "two" + '\0' + "three" + '\0'));
     ASSERT_TRUE(
-        RunEventsUntil([&] { return ShownEntryCount(m_instance.ChatTitled("127.0.0.10")) == 3; }));
+        RunEventsUntil([&] { return ShownEntryCount(m_instance.ChatTitled("127.0.0.10")) == 4; }));
     EXPECT_LT(shownInAll, kFlooders * kEach / 2) << "the other peer waited for the flood";
     std::vector<std::string> texts;
     for (const ShownEntry& entry : ShownEntries(m_instance.ChatTitled("127.0.0.10"))) {
         texts.push_back(entry.text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"hello", "one", "two", "three"}));
     EXPECT_LE(mostInATurn, ReadingRound::kMessagesPerTurn);
     EXPECT_GT(mostInATurn, 0);
     ReportReliability("Load",
@@ -194,16 +197,22 @@ TEST_F(PeerBoundsTest, ATurnHandsOnABoundedShareOfAFloodAndAnotherPeerIsShownMea
                       "at most " + std::to_string(mostInATurn) +
                           " handed on in one turn of the event loop; the other peer's 3 shown "
                           "in order after " +
-                          WithThousands(static_cast<std::uint64_t>(shownInAll) - 3) +
+                          WithThousands(static_cast<std::uint64_t>(shownInAll) - 4) +
                           " of the flood");
 }
 
-// A budget of 400 short entries, so that a flood reaches it quickly.
+// A budget of 400 short entries beside the windows' own cost, so that a
+// flood reaches it quickly.
 constexpr size_t kBudgetEntries = 400;
+
+size_t SmallBudget(size_t windows) {
+    return windows * TranscriptBudget::kWindowBytes +
+           kBudgetEntries * TranscriptBudget::MessageCost(8);
+}
 
 class SmallBudgetTest : public PeerBoundsTest {
   protected:
-    SmallBudgetTest() : PeerBoundsTest(kBudgetEntries * TranscriptBudget::MessageCost(8)) {}
+    explicit SmallBudgetTest(size_t windows = 2) : PeerBoundsTest(SmallBudget(windows)) {}
 };
 
 // A flood in one window gives up that window's oldest entries; a quiet
@@ -212,7 +221,7 @@ class SmallBudgetTest : public PeerBoundsTest {
 // letting the flood open it again does not get past the budget.
 TEST_F(SmallBudgetTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
     constexpr int kFlood = 3000;
-    const size_t budget = kBudgetEntries * TranscriptBudget::MessageCost(8);
+    const size_t budget = SmallBudget(2);
     Caller quiet("127.0.0.20", m_port);
     Caller flooder("127.0.0.21", m_port);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(quiet.Write("quiet " + std::to_string(i) + '\0'));
@@ -262,6 +271,66 @@ TEST_F(SmallBudgetTest, FloodedWindowGivesUpItsOldestEntriesWithinTheBudget) {
                           "window was opened again");
 }
 
+// Many peers flooding at once, each in a window of its own: the windows'
+// own cost is charged too, so what the windows show stays within the budget
+// however many there are, and a quiet window, which holds less than a fair
+// share, keeps its conversation while the flooders pay.
+constexpr int kFlooders = 24;
+
+class ManyFloodersTest : public SmallBudgetTest {
+  protected:
+    ManyFloodersTest() : SmallBudgetTest(kFlooders + 1) {}
+
+    static std::string FloodText(int i) { return "f" + std::to_string(100000 + i); }
+    ChatWindow* Flooded(int i) { return m_instance.ChatTitled(FlooderAddress(i)); }
+    static std::string FlooderAddress(int i) { return "127.0.0." + std::to_string(30 + i); }
+};
+
+TEST_F(ManyFloodersTest, EachWindowIsChargedAndTheQuietOneKeepsItsEntries) {
+    constexpr int kFlood = 100;
+    constexpr size_t kQuiet = 10;
+    Caller quiet("127.0.0.20", m_port);
+    for (size_t i = 0; i < kQuiet; ++i) {
+        ASSERT_TRUE(quiet.Write("quiet " + std::to_string(i) + '\0'));
+    }
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return ShownEntryCount(m_instance.ChatTitled("127.0.0.20")) == kQuiet; }));
+    std::string bytes;
+    for (int i = 0; i < kFlood; ++i) bytes += FloodText(i) + '\0';
+    std::vector<std::unique_ptr<Caller>> flooders;
+    for (int i = 0; i < kFlooders; ++i) {
+        flooders.push_back(std::make_unique<Caller>(FlooderAddress(i).c_str(), m_port));
+        ASSERT_TRUE(flooders.back()->Write(bytes));
+    }
+    auto newestShown = [&](int i) {
+        return Flooded(i) != nullptr && !ShownEntries(Flooded(i)).empty() &&
+               ShownEntries(Flooded(i)).back().text == FloodText(kFlood - 1);
+    };
+    ASSERT_TRUE(RunEventsUntil([&] {
+        for (int i = 0; i < kFlooders; ++i) {
+            if (!newestShown(i)) return false;
+        }
+        return true;
+    }));
+
+    size_t shown = kQuiet;
+    for (int i = 0; i < kFlooders; ++i) shown += ShownEntries(Flooded(i)).size();
+    EXPECT_LE((kFlooders + 1) * TranscriptBudget::kWindowBytes +
+                  shown * TranscriptBudget::MessageCost(FloodText(0).size()),
+              SmallBudget(kFlooders + 1))
+        << shown << " entries shown in " << kFlooders + 1 << " windows";
+    EXPECT_EQ(ShownEntryCount(m_instance.ChatTitled("127.0.0.20")), kQuiet);
+    ReportReliability("Load",
+                      std::to_string(kFlooders) + " peers flood " + WithThousands(kFlood) +
+                          " messages each into a budget of " + std::to_string(kFlooders + 1) +
+                          " windows and " + WithThousands(kBudgetEntries) +
+                          " entries, beside a quiet window",
+                      "every flooded window shows its newest message; " + WithThousands(shown) +
+                          " entries shown in all, within the budget with each window charged; "
+                          "the quiet window kept all " +
+                          std::to_string(kQuiet));
+}
+
 // The budget's own arithmetic: the largest transcript pays, down to 15/16 of
 // the budget, counting notice lines as paragraphs but not as messages, and
 // never gives up its newest entry.
@@ -285,9 +354,34 @@ TEST(TranscriptBudgetTest, TheLargestTranscriptGivesUpItsOldestEntries) {
     EXPECT_EQ(budget.TotalBytes(), 4 * entry);
 
     TranscriptBudget small(16 * entry);
-    const std::optional<TranscriptBudget::Trim> alone = small.AddMessage(&flooded, 40 * entry, 2);
-    ASSERT_TRUE(alone);
-    EXPECT_EQ(alone->paragraphs, 0) << "the newest entry must stay";
+    EXPECT_FALSE(small.AddMessage(&flooded, 40 * entry, 2)) << "the newest entry must stay";
+}
+
+// What a window costs empty is charged while it is open and never trimmed:
+// a window opened past the budget makes the transcript whose entries hold
+// the most pay, and a budget that the windows alone fill trims nothing.
+TEST(TranscriptBudgetTest, WindowsAreChargedAndTheirEntriesPay) {
+    const size_t entry = TranscriptBudget::MessageCost(0);
+    const size_t window = TranscriptBudget::kWindowBytes;
+    int quiet = 0, flooded = 0, newest = 0;
+    TranscriptBudget budget(3 * window + 16 * entry);
+    EXPECT_FALSE(budget.AddWindow(&quiet));
+    EXPECT_FALSE(budget.AddWindow(&flooded));
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(budget.AddMessage(&quiet, 0, 2));
+    for (int i = 0; i < 13; ++i) EXPECT_FALSE(budget.AddMessage(&flooded, 0, 2));
+    EXPECT_EQ(budget.TotalBytes(), 2 * window + 17 * entry);
+
+    const std::optional<TranscriptBudget::Trim> trim = budget.AddWindow(&newest);
+    ASSERT_TRUE(trim);
+    EXPECT_EQ(trim->transcript, &flooded);
+    EXPECT_LE(budget.TotalBytes(), budget.BudgetBytes());
+
+    budget.Forget(&flooded);
+    EXPECT_EQ(budget.TotalBytes(), 2 * window + 4 * entry);
+
+    TranscriptBudget windowsOnly(window);
+    EXPECT_FALSE(windowsOnly.AddWindow(&quiet));
+    EXPECT_FALSE(windowsOnly.AddWindow(&flooded)) << "nothing to trim";
 }
 
 }  // namespace

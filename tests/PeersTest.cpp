@@ -20,13 +20,10 @@ using std::chrono::milliseconds;
 // all scanning 127.0.0.2 to 127.0.0.4 on one port.
 class PeersTest : public testing::Test {
   protected:
-    PeersTest() : m_settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n") {
-        Tray::SetTrayAvailableForTesting(true);
-    }
-    ~PeersTest() override { Tray::SetTrayAvailableForTesting(std::nullopt); }
+    PeersTest() : m_settings(std::to_string(FreeLoopbackPort()) + "\n2 4\n127.0.0.\n") {}
 
     std::unique_ptr<Instance> Start(const char* address) {
-        return std::make_unique<Instance>(address);
+        return std::make_unique<Instance>(address, TestDesktopWithTray(true));
     }
 
     // Starts an instance and waits until its scan has run.

@@ -57,9 +57,6 @@ class CountingListener {
 
 class ScanTest : public testing::Test {
   protected:
-    ScanTest() { Tray::SetTrayAvailableForTesting(true); }
-    ~ScanTest() override { Tray::SetTrayAvailableForTesting(std::nullopt); }
-
     void Configure(const std::string& rangeAndPrefix) {
         m_directory = std::make_unique<SettingsDirectory>(std::to_string(m_port) + " " +
                                                           rangeAndPrefix + "\n");
@@ -70,7 +67,7 @@ class ScanTest : public testing::Test {
         }
     }
     std::unique_ptr<Instance> StartAndScan() {
-        return AwaitScan(std::make_unique<Instance>("127.0.0.2"));
+        return AwaitScan(std::make_unique<Instance>("127.0.0.2", TestDesktopWithTray(true)));
     }
     static std::unique_ptr<Instance> AwaitScan(std::unique_ptr<Instance> instance) {
         EXPECT_TRUE(RunEventsUntil([&] { return instance->HasScanned(); }));
@@ -209,7 +206,7 @@ class LimitAtTheScan : public QObject {
 TEST_F(ScanTest, SocketThatCannotBeCreatedStopsTheScanWhileEarlierConnectsGoOn) {
     Configure("10 14 127.0.0.");
     Listen({"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14"});
-    auto instance = std::make_unique<Instance>("127.0.0.2");
+    auto instance = std::make_unique<Instance>("127.0.0.2", TestDesktopWithTray(true));
     // The toolkit's first outgoing socket also opens what the toolkit keeps
     // for all later ones.
     Connection first;

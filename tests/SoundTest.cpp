@@ -14,17 +14,6 @@
 
 namespace {
 
-TEST(SoundTest, RequestHookGetsTheFileNamesInsteadOfPlaying) {
-    std::vector<QString> requested;
-    Sounds::SetRequestHookForTesting([&](const QString& file) { requested.push_back(file); });
-    Sounds::Play(Sounds::kNewContact);
-    Sounds::Play(QStringLiteral("missing.wav"));
-    Sounds::Play(Sounds::kNewContact);
-    Sounds::SetRequestHookForTesting(nullptr);
-    EXPECT_EQ(requested, (std::vector<QString>{"newClient.wav", "missing.wav", "newClient.wav"}))
-        << "every request reaches the hook, before the gate";
-}
-
 // Files are named relative to the working directory; a name that is not
 // there is looked up in the data folder; what cannot be read as a file in
 // either plays the bell.
@@ -97,18 +86,16 @@ TEST(SoundTest, GateLetsEachSoundThroughOncePerInterval) {
 // inside its descriptor reserve is not played at all.
 TEST(SoundTest, StormsPlayOnceAndNothingPlaysInsideTheDescriptorReserve) {
     std::vector<QString> played;
-    Sounds::SetPlayerForTesting(
-        [&](const Sounds::Choice& choice) { played.push_back(choice.name); });
-    for (int i = 0; i < 500; ++i) Sounds::Play(QStringLiteral("storm.wav"));
+    Sounds::Player player([&](const Sounds::Choice& choice) { played.push_back(choice.name); });
+    for (int i = 0; i < 500; ++i) player.Play(QStringLiteral("storm.wav"));
     EXPECT_EQ(played, std::vector<QString>{"bell"});
     {
         DescriptorLimit limit(DescriptorReserve::Reserved() / 2);
-        Sounds::Play(QStringLiteral("atTheLimit.wav"));
+        player.Play(QStringLiteral("atTheLimit.wav"));
     }
     EXPECT_EQ(played.size(), 1u) << "a sound played inside the descriptor reserve";
-    Sounds::Play(QStringLiteral("afterTheLimit.wav"));
+    player.Play(QStringLiteral("afterTheLimit.wav"));
     EXPECT_EQ(played.size(), 2u);
-    Sounds::SetPlayerForTesting(nullptr);
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ class TranscriptShowsTest : public testing::Test {
     }
 
     Recorder m_recorder;
-    ContactWindow m_contacts;
+    ContactWindow m_contacts{TestDesktop()};
     RawPeer m_peer{m_contacts, kShownPeer.c_str()};
 };
 

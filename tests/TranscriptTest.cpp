@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QColor>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -221,6 +224,20 @@ TEST_F(TranscriptTest, ReplaceLeadingParagraphsPutsTheFirstLineBeforeWhatIsLeft)
     m_transcript.ReplaceLeadingParagraphs(10, QStringLiteral("more than there is"));
     EXPECT_EQ(Document().blockCount(), 3);
     EXPECT_EQ(Document().firstBlock().text(), QStringLiteral("3 gone"));
+}
+
+// A copy is the selected text alone, each paragraph and line break a line
+// break: no fragment of the document and no HTML, which for a transcript a
+// flood filled would cost more than the transcript.
+TEST_F(TranscriptTest, CopyTakesThePlainTextOfTheSelectionOnly) {
+    m_transcript.AddEntry(QStringLiteral("alpha"), Transcript::Side::Peer, "one\ntwo");
+    m_transcript.AddEntry(QStringLiteral("beta"), Transcript::Side::Own, "<b>three</b>");
+    m_transcript.selectAll();
+    m_transcript.copy();
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(copied->text(), QStringLiteral("\nalpha says:\none\ntwo\nbeta says:\n<b>three</b>"));
 }
 
 }  // namespace

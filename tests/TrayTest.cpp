@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/Instances.h"
-#include "ui/ContactWindow.h"
+#include "ui/ProgramIconEngine.h"
 #include "ui/Tray.h"
 
 namespace {
@@ -34,15 +34,6 @@ TEST(TrayTest, DoubleClickComesBackAndTriggerOnlyOnAStatusNotifierHost) {
         EXPECT_EQ(Tray::IsComeBack(c.reason, c.statusNotifierHost), c.comeBack)
             << c.reason << " host " << c.statusNotifierHost;
     }
-}
-
-TEST(TrayTest, TraySeamOverridesTheDesktop) {
-    Tray::SetTrayAvailableForTesting(true);
-    EXPECT_TRUE(Tray::IsTrayAvailable());
-    Tray::SetTrayAvailableForTesting(false);
-    EXPECT_FALSE(Tray::IsTrayAvailable());
-    Tray::SetTrayAvailableForTesting(std::nullopt);
-    EXPECT_EQ(Tray::IsTrayAvailable(), QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 // The window manager gets every offered size drawn at the screen's scale;

@@ -35,21 +35,12 @@
 
 namespace {
 
-TEST(WarningTest, HookTakesTheTextAndTheCallReturnsAtOnce) {
-    std::vector<QString> texts;
-    SetWarningHookForTesting([&](const QString& text) { texts.push_back(text); });
-    ShowWarning(nullptr, QStringLiteral("Failed to listen(). Port in use alrdy?"));
-    SetWarningHookForTesting(nullptr);
-    EXPECT_EQ(texts, std::vector<QString>{"Failed to listen(). Port in use alrdy?"});
-    EXPECT_EQ(ShownMessageBox(), nullptr);
-}
-
 // The real box: a warning with OK, captioned "Kestrova" as the windows are
 // titled (not with the application's name, which the test's main gives as the
 // program's executable is named), modal over the contact window; timers run
 // and contacts come while it waits.
 TEST(WarningTest, IsAWarningOverTheContactWindowWhileEventsGoOn) {
-    Sounds::SetRequestHookForTesting([](const QString&) {});
+    SendSoundsTo([](const QString&) {});
     const SettingsDirectory settings(std::to_string(FreeLoopbackPort()) + " 2 1 127.0.0.\n");
     Instance instance("127.0.0.2");
     ASSERT_FALSE(instance.StartFailure().has_value());
@@ -93,7 +84,7 @@ TEST(WarningTest, IsAWarningOverTheContactWindowWhileEventsGoOn) {
     EXPECT_TRUE(seen == nullptr) << "the box is gone once answered";
     EXPECT_EQ(instance.ContactLines(), std::vector<std::string>{"127.0.0.3"});
     close(peer);
-    Sounds::SetRequestHookForTesting(nullptr);
+    SendSoundsTo(nullptr);
 }
 
 // A box without an owner is a window of its own; one whose owner goes while
@@ -296,9 +287,12 @@ TEST(StartupFailureTest, EndsWithStatus3WithoutExitHandlers) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            SetWarningHookForTesting([](const QString& text) {
-                std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
-            });
+            const BoxWatcher answer([] { return true; },
+                                    [](QMessageBox& box) {
+                                        std::fprintf(stderr, "box: %s\n",
+                                                     box.text().toUtf8().constData());
+                                        box.button(QMessageBox::Ok)->click();
+                                    });
             std::atexit([] { std::fprintf(stderr, "exit handler ran\n"); });
             std::FILE* file = std::fopen(written.c_str(), "w");
             std::fputs("buffered", file);

@@ -1,72 +1,43 @@
 #include "ui/ContactWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDBusConnection>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+#include <utility>
 
 #include "chat/ChatWindow.h"
-#include "net/DescriptorReserve.h"
-#include "ui/ProgramIconEngine.h"
+#include "chat/PlainEnter.h"
 #include "ui/Sounds.h"
 #include "ui/Warning.h"
 
 namespace {
 
-// The first size, in average characters and lines of the dialog font.
+// The first size, in average characters and lines of the window's font.
 constexpr int kColumns = 50;
 constexpr int kLines = 31;
-// The rows of the contact list that the smallest window shows.
-constexpr int kMinimumRows = 3;
-
-// The port may well be free: what is missing is room for the listening
-// socket beside the descriptors the program holds of its own.
-QString TooFewDescriptorsText() {
-    return QStringLiteral(
-               "Failed to create server: too few file descriptors. Kestrova may have %1 open at "
-               "once and holds %2 of its own; raise the limit of open files (ulimit -n).")
-        .arg(DescriptorReserve::Limit())
-        .arg(DescriptorReserve::OpenDescriptors());
-}
-
-// The window is named as well as titled: the toolkit would name a minimised
-// window by its icon text, which is empty.
-void NameForScreenReaders(QWidget& window, QListWidget& list) {
-    window.setAccessibleName(window.windowTitle());
-    window.setAccessibleDescription(QStringLiteral("Chat with the computers of this network"));
-    list.setAccessibleName(QStringLiteral("Online contacts"));
-    list.setAccessibleDescription(
-        QStringLiteral("A double-click on a contact, or Enter, opens a chat with it"));
-}
 
 }  // namespace
 
-QIcon ProgramIcon() {
-    return QIcon(new ProgramIconEngine);
-}
-
-ContactWindow::ContactWindow(const QString& localAddress, size_t transcriptBudgetBytes)
-    : QDialog(nullptr, Qt::Window),
+ContactWindow::ContactWindow(Desktop desktop, const QString& localAddress,
+                             size_t transcriptBudgetBytes)
+    : QMainWindow(nullptr),
+      m_desktop(std::move(desktop)),
       m_localAddress(localAddress),
-      m_list(new QListWidget),
+      m_list(new OnlineContacts),
       m_placement(new WindowPlacement(*this)),
       m_chats(this, transcriptBudgetBytes),
-      m_conversations(m_contacts, m_chats),
+      m_conversations(m_contacts, m_chats, m_desktop.playSound),
       m_tray(QApplication::windowIcon()),
       m_notifications(QDBusConnection::sessionBus()),
       m_discovery(m_contacts, localAddress),
-      m_presence(*this, m_tray, m_trayHost, m_chats) {
+      m_presence(*this, m_tray, m_trayHost, m_chats, m_desktop.hasTray) {
     LayOut();
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenChatAt(m_list->row(item)); });
-    // The row that the keyboard comes to, as the list takes the focus, is
-    // selected too, so that Enter opens the contact the user sees marked.
-    connect(m_list, &QListWidget::currentItemChanged, this, [](QListWidgetItem* current) {
-        if (current != nullptr) current->setSelected(true);
-    });
     connect(&m_contacts, &ContactList::Added, this, &ContactWindow::AddClient);
     connect(&m_contacts, &ContactList::Removed, this, &ContactWindow::RemoveClient);
     // The warning runs an event loop of its own, so it waits until the
@@ -74,50 +45,41 @@ ContactWindow::ContactWindow(const QString& localAddress, size_t transcriptBudge
     connect(&m_contacts, &ContactList::ConnectNotStarted, this,
             &ContactWindow::WarnConnectNotStarted, Qt::QueuedConnection);
     connect(&m_tray, &Tray::ComeBackRequested, this, &ContactWindow::ComeBack);
-    connect(&m_tray, &Tray::QuitRequested, this, &QDialog::reject);
+    connect(&m_tray, &Tray::QuitRequested, this, &ContactWindow::End);
     connect(&m_chats, &ChatWindows::UnreadChanged, this, &ContactWindow::UnreadChanged);
     connect(&m_chats, &ChatWindows::MessagesUnread, &m_notifications, &Notifications::Show);
     connect(&m_notifications, &Notifications::Activated, this,
             &ContactWindow::BringConversationForward);
     connect(&m_discovery, &Discovery::FirstScanDue, this, &ContactWindow::GoToTray);
     connect(&m_discovery, &Discovery::ScanStopped, this, [this] {
-        ShowWarning(this,
-                    QStringLiteral("Failed to create a client socket, will not ping the rest"));
+        m_desktop.warn(this,
+                       QStringLiteral("Failed to create a client socket, will not ping the rest"));
     });
-    connect(this, &QDialog::finished, &m_tray, &Tray::Remove);
+    connect(this, &ContactWindow::Ended, &m_tray, &Tray::Remove);
 }
 
 ContactWindow::~ContactWindow() = default;
 
 void ContactWindow::LayOut() {
     setWindowTitle(QStringLiteral("Kestrova"));
-    NameForScreenReaders(*this, *m_list);
-    // Every row is one line of text: the view takes the first one's height
-    // for all, instead of measuring each row again whenever one is added.
-    m_list->setUniformItemSizes(true);
-    // However small the window is made, the list shows a few rows of the
-    // widest address whole; the layout keeps the group's title whole.
-    const QFontMetrics listMetrics = m_list->fontMetrics();
-    m_list->setMinimumSize(m_list->minimumSizeHint() +
-                           QSize(listMetrics.horizontalAdvance(QStringLiteral("255.255.255.255")),
-                                 kMinimumRows * listMetrics.height()));
+    // The window is named as well as titled: the toolkit would name a
+    // minimised window by its icon text, which is empty.
+    setAccessibleName(windowTitle());
+    setAccessibleDescription(QStringLiteral("Chat with the computers of this network"));
+    // The layout keeps the group's title whole.
     auto* group = new QGroupBox(QStringLiteral("Online contacts"));
     (new QVBoxLayout(group))->addWidget(m_list);
-    (new QVBoxLayout(this))->addWidget(group);
+    auto* content = new QWidget;
+    (new QVBoxLayout(content))->addWidget(group);
+    setCentralWidget(content);
     const QFontMetrics metrics = fontMetrics();
     resize(kColumns * metrics.averageCharWidth(), kLines * metrics.height());
 }
 
-std::optional<ContactWindow::StartFailure> ContactWindow::Start(const DiscoveryScan::Range& range) {
-    using Failure = ContactList::ListenFailure;
-    const std::optional<Failure> failure =
-        m_contacts.Listen(m_localAddress, static_cast<quint16>(range.port));
-    if (failure == Failure::TooFewDescriptors) return StartFailure{TooFewDescriptorsText()};
-    if (failure == Failure::PortTaken || failure == Failure::NotBound) {
-        return StartFailure{QStringLiteral("Failed to create server. Port in use alrdy?"),
-                            failure == Failure::PortTaken};
-    }
-    if (failure) return StartFailure{QStringLiteral("Failed to listen(). Port in use alrdy?")};
+std::optional<StartFailure> ContactWindow::Start(const DiscoveryScan::Range& range) {
+    const std::optional<StartFailure> failure =
+        StartFailure::Of(m_contacts.Listen(m_localAddress, static_cast<quint16>(range.port)));
+    if (failure) return failure;
     m_tray.SetIconVisible(true);
     m_discovery.Start(range);
     m_placement->Place(nullptr);
@@ -127,7 +89,7 @@ std::optional<ContactWindow::StartFailure> ContactWindow::Start(const DiscoveryS
 }
 
 void ContactWindow::WarnConnectNotStarted() {
-    ShowWarning(this, QStringLiteral("Failed to init connect for certain client socket"));
+    m_desktop.warn(this, QStringLiteral("Failed to init connect for certain client socket"));
 }
 
 // A peer's row and its sound come with its first connection and go with its
@@ -136,10 +98,10 @@ void ContactWindow::AddClient(Connection* connection) {
     connect(connection, &Connection::MessagesArrived, &m_conversations,
             &Conversations::ShowMessages);
     const QString& peerAddress = connection->PeerAddress();
-    const bool arrived = !m_rows.contains(peerAddress);
+    const bool arrived = !m_list->Lists(peerAddress);
     if (arrived) {
-        m_rows.insert(peerAddress, new QListWidgetItem(peerAddress, m_list));
-        Sounds::Play(Sounds::kNewContact);
+        m_list->Add(peerAddress);
+        m_desktop.playSound(Sounds::kNewContact);
     }
     m_conversations.AttachOpenChat(*connection, arrived);
 }
@@ -149,8 +111,8 @@ void ContactWindow::RemoveClient(Connection* connection) {
     const bool left = m_contacts.NewestListedAt(peerAddress) == nullptr;
     m_conversations.ConnectionGone(*connection, left);
     if (!left) return;
-    delete m_rows.take(peerAddress);
-    Sounds::Play(Sounds::kLostContact);
+    m_list->Remove(peerAddress);
+    m_desktop.playSound(Sounds::kLostContact);
 }
 
 // A conversation that is open already comes forward, also from being
@@ -190,36 +152,44 @@ bool ContactWindow::IsAway() const {
 }
 
 void ContactWindow::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         m_presence.WindowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
     }
 }
 
-// Every way of ending the program (Escape, Enter, the close box, Quit in the
-// tray's menu) comes here. It closes every conversation, so while messages
-// wait unread the user is asked first.
-void ContactWindow::done(int result) {
+// The window and the icon go; the program ends with them.
+void ContactWindow::End() {
     const int unread = m_chats.UnreadCount();
     if (unread > 0 && !ConfirmEndingWithUnread(this, unread)) return;
-    QDialog::done(result);
+    hide();
+    emit Ended();
+}
+
+// The close box ends the program; a window kept by the user's answer stays.
+void ContactWindow::closeEvent(QCloseEvent* event) {
+    if (isVisible()) End();
+    event->setAccepted(!isVisible());
 }
 
 // Enter, on the main keyboard or the keypad, on a selected contact in the
 // focused list opens its chat as a double-click does; anywhere else it ends
 // the program, as Escape and the close box do.
 void ContactWindow::keyPressEvent(QKeyEvent* event) {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) {
-        QDialog::keyPressEvent(event);
+    if (event->matches(QKeySequence::Cancel)) {
+        End();
+        return;
+    }
+    if (!IsPlainEnter(*event)) {
+        QMainWindow::keyPressEvent(event);
         return;
     }
     // The list is the window's focused control also in the moment between
     // the window's activation and the list's taking the keyboard again.
-    const QListWidgetItem* current = m_list->currentItem();
-    if (focusWidget() == m_list && current != nullptr && current->isSelected()) {
-        OpenChatAt(m_list->row(current));
+    const int selected = m_list->SelectedCurrentRow();
+    if (focusWidget() == m_list && selected >= 0) {
+        OpenChatAt(selected);
         return;
     }
-    accept();
+    End();
 }

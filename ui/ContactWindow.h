@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDialog>
-#include <QIcon>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -14,16 +13,13 @@
 #include "net/Discovery.h"
 #include "net/DiscoveryScan.h"
 #include "ui/Conversations.h"
+#include "ui/Desktop.h"
 #include "ui/Notifications.h"
+#include "ui/OnlineContacts.h"
+#include "ui/StartFailure.h"
 #include "ui/Tray.h"
 #include "ui/TrayHost.h"
 #include "ui/TrayPresence.h"
-
-class QListWidget;
-class QListWidgetItem;
-
-// The program's icon: 16, 32 and 48 pixels at the screen's scale.
-QIcon ProgramIcon();
 
 // The contact window: the program's main window and the owner of all its
 // long-lived state (listener, contacts, chat windows, tray icon,
@@ -31,27 +27,22 @@ QIcon ProgramIcon();
 // however many it has; a double-click opens that peer's chat window, as does
 // Enter on a selected row of the focused list. One second after it opens it
 // goes to the tray and its discovery starts; told that the network changed,
-// the discovery scans again. Enter elsewhere, Escape and the close box end
-// it.
-class ContactWindow : public QDialog {
+// the discovery scans again. Enter elsewhere, Escape, the close box and Quit
+// in the tray's menu end it. A main window, so that screen readers meet it
+// as the frame it is to the desktop.
+class ContactWindow : public QMainWindow {
     Q_OBJECT
 
   public:
+    // desktop: the tray, sounds and warnings it reaches.
     // localAddress: listen and scan from this address and take it as this
     // machine's own (tests run several instances on loopback addresses);
     // empty: every local address.
     // transcriptBudgetBytes: what the chat windows' transcripts may hold
     // together.
-    explicit ContactWindow(const QString& localAddress = {},
+    explicit ContactWindow(Desktop desktop = Desktop::Real(), const QString& localAddress = {},
                            size_t transcriptBudgetBytes = TranscriptBudget::kDefaultBudgetBytes);
     ~ContactWindow() override;
-
-    // Why the window could not listen, as the user is told it.
-    struct StartFailure {
-        QString text;
-        // Another program, or a running Kestrova, holds the port.
-        bool portTaken = false;
-    };
 
     // Listens on the range's port, shows the window and starts the second
     // until the scan. The failure when the port cannot be had.
@@ -76,26 +67,31 @@ class ContactWindow : public QDialog {
     Tray& TrayIcon() { return m_tray; }
     Notifications& Notices() { return m_notifications; }
     TrayHost& Host() { return m_trayHost; }
-    QListWidget& List() const { return *m_list; }
+    OnlineContacts& List() const { return *m_list; }
     std::uint16_t ListeningPort() const { return m_contacts.ListeningPort(); }
 
-  public slots:
-    void done(int result) override;
+  signals:
+    // The user ended the program: the window and the icon are gone.
+    void Ended();
 
   protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Every way of ending the program comes here. It closes every
+    // conversation, so while messages wait unread the user is asked first.
+    void End();
     void AddClient(Connection* connection);
     void RemoveClient(Connection* connection);
     void LayOut();
     void WarnConnectNotStarted();
     void UnreadChanged(const QString& peerAddress, bool unread);
 
+    Desktop m_desktop;
     QString m_localAddress;
-    QListWidget* m_list;
-    QHash<QString, QListWidgetItem*> m_rows;
+    OnlineContacts* m_list;
     WindowPlacement* m_placement;
     ChatWindows m_chats;
     ContactList m_contacts;

@@ -1,14 +1,22 @@
 #include "ui/Conversations.h"
 
+#include <utility>
+
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindows.h"
 #include "net/ContactList.h"
 #include "ui/Outbox.h"
 #include "ui/Sounds.h"
 
-Conversations::Conversations(ContactList& contacts, ChatWindows& chats)
-    : m_contacts(contacts), m_chats(chats) {
+Conversations::Conversations(ContactList& contacts, ChatWindows& chats,
+                             std::function<void(const QString& soundFile)> playSound,
+                             OpeningPace pace)
+    : m_contacts(contacts), m_chats(chats), m_playSound(std::move(playSound)), m_pace(pace) {
     connect(&m_chats, &ChatWindows::Closed, this, &Conversations::Forget);
+    connect(&m_chats, &ChatWindows::UnreadChanged, this,
+            [this](const QString& peerAddress, bool unread) {
+                if (!unread) m_held.remove(peerAddress);
+            });
 }
 
 ChatWindow& Conversations::OpenChat(Connection& connection, bool activate) {
@@ -20,7 +28,12 @@ ChatWindow& Conversations::OpenChat(Connection& connection, bool activate) {
     connect(&window, &ChatWindow::SendRequested, this, &Conversations::Send);
     m_outboxes.insert(connection.PeerAddress(), new Outbox(window, this));
     Link(window, connection);
-    window.Open(activate);
+    if (activate || m_pace.TakeOne()) {
+        window.Open(activate);
+    } else {
+        m_held.insert(connection.PeerAddress());
+        window.KeepOutOfSight();
+    }
     return window;
 }
 
@@ -54,8 +67,9 @@ void Conversations::ShowMessages(Connection* connection, const QList<QByteArray>
     ChatWindow& window = LinkedConnection(connection->PeerAddress()) == connection
                              ? *m_chats.Find(connection->PeerAddress())
                              : OpenChat(*connection, false);
+    OpenIfHeld(window);
     window.ShowPeerMessages(messages);
-    Sounds::Play(Sounds::kNewMessage);
+    m_playSound(Sounds::kNewMessage);
 }
 
 Connection* Conversations::LinkedConnection(const QString& peerAddress) const {
@@ -81,5 +95,12 @@ void Conversations::Send(const QString& peerAddress, const QString& message) {
 
 void Conversations::Forget(const QString& peerAddress) {
     m_links.remove(peerAddress);
+    m_held.remove(peerAddress);
     delete m_outboxes.take(peerAddress);
+}
+
+void Conversations::OpenIfHeld(ChatWindow& window) {
+    if (!m_held.contains(window.PeerAddress()) || !m_pace.TakeOne()) return;
+    m_held.remove(window.PeerAddress());
+    window.Open(false);
 }

@@ -4,7 +4,11 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <functional>
+
+#include "ui/OpeningPace.h"
 
 class ChatWindow;
 class ChatWindows;
@@ -18,15 +22,22 @@ class Outbox;
 // the newest other listed connection of the address if there is one. A
 // window without a connection stays open, and what the user sends there
 // waits for one in the window's outbox. The conversation says when its peer
-// left and when it is back.
+// left and when it is back. Windows that messages open keep to a pace; a
+// conversation past it waits unread out of sight, and opens with a later
+// message once the pace allows, unless the user has turned to it first.
 class Conversations : public QObject {
     Q_OBJECT
 
   public:
-    Conversations(ContactList& contacts, ChatWindows& chats);
+    // playSound: asks for the sound of a message that arrived.
+    Conversations(ContactList& contacts, ChatWindows& chats,
+                  std::function<void(const QString& soundFile)> playSound,
+                  OpeningPace pace = OpeningPace());
 
     // Links the open window of the connection's address to it, or opens a
-    // new one, linked, titled with the address and shown (activated or not).
+    // new one, linked and titled with the address: shown and activated for
+    // the user, shown without the keyboard for a message while the pace
+    // allows, else kept out of sight.
     ChatWindow& OpenChat(Connection& connection, bool activate);
     // Links the open window of the connection's address to it; false when
     // there is none. Arrived: the address had no connection before.
@@ -46,9 +57,14 @@ class Conversations : public QObject {
     void Link(ChatWindow& window, Connection& connection);
     void Send(const QString& peerAddress, const QString& message);
     void Forget(const QString& peerAddress);
+    void OpenIfHeld(ChatWindow& window);
 
     ContactList& m_contacts;
     ChatWindows& m_chats;
+    std::function<void(const QString&)> m_playSound;
     QHash<QString, Connection*> m_links;
     QHash<QString, Outbox*> m_outboxes;
+    OpeningPace m_pace;
+    // The conversations that the pace keeps out of sight.
+    QSet<QString> m_held;
 };

@@ -22,6 +22,10 @@ QPixmap Source(const QSize& size) {
 
 }  // namespace
 
+QIcon ProgramIcon() {
+    return QIcon(new ProgramIconEngine);
+}
+
 void ProgramIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                               QIcon::State state) {
     const qreal scale = painter->device()->devicePixelRatio();

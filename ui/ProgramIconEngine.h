@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QIcon>
 #include <QIconEngine>
+
+// The program's icon: 16, 32 and 48 pixels at the screen's scale.
+QIcon ProgramIcon();
 
 // The program's icon, drawn from its PNGs. It offers 16, 32 and 48 pixels.
 // On a scaled screen the toolkit asks for each offered size times the scale,

@@ -5,21 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 #include "net/DescriptorReserve.h"
 
 namespace Sounds {
 namespace {
-
-std::function<void(const QString&)>& RequestHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-
-std::function<void(const Choice&)>& Player() {
-    static std::function<void(const Choice&)> player;
-    return player;
-}
 
 // The sound library's backends print their own diagnostics on standard error,
 // a line for every step that finds no sound device. A sound that cannot be
@@ -55,30 +46,18 @@ bool Gate::Admit(const QString& soundFile, Clock::time_point now) {
     return true;
 }
 
-void Play(const QString& soundFile) {
-    if (RequestHook()) {
-        RequestHook()(soundFile);
-        return;
-    }
-    static Gate gate;
-    if (!gate.Admit(soundFile, Gate::Clock::now()) || !DescriptorReserve::IsFree()) return;
-    const Choice choice = Choose(soundFile, QStringLiteral(KESTROVA_DATA_DIR));
-    if (Player()) {
-        Player()(choice);
-        return;
-    }
+void PlayOnSoundService(const Choice& choice) {
     ca_context* context = SoundContext();
     if (context == nullptr) return;
     ca_context_play(context, 0, choice.isFile ? CA_PROP_MEDIA_FILENAME : CA_PROP_EVENT_ID,
                     choice.name.toUtf8().constData(), nullptr);
 }
 
-void SetRequestHookForTesting(std::function<void(const QString&)> hook) {
-    RequestHook() = std::move(hook);
-}
+Player::Player(Output output) : m_output(std::move(output)) {}
 
-void SetPlayerForTesting(std::function<void(const Choice&)> player) {
-    Player() = std::move(player);
+void Player::Play(const QString& soundFile) {
+    if (!m_gate.Admit(soundFile, Gate::Clock::now()) || !DescriptorReserve::IsFree()) return;
+    m_output(Choose(soundFile, QStringLiteral(KESTROVA_DATA_DIR)));
 }
 
 }  // namespace Sounds

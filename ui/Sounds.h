@@ -37,15 +37,23 @@ class Gate {
     std::map<QString, Clock::time_point> m_lastPlayed;
 };
 
-// Plays a sound file unless the gate holds it back or the descriptors the
-// process keeps for its own needs are in use (playing starts a thread and
-// opens the sound device).
-void Play(const QString& soundFile);
+// Asks the desktop's sound service to play the choice; nothing without one.
+void PlayOnSoundService(const Choice& choice);
 
-// Test seams: every sound the program asks for (before the gate), and what
-// the sound service would be asked to play (after the gate and the
-// descriptor check) instead of playing it. An empty function restores it.
-void SetRequestHookForTesting(std::function<void(const QString& soundFile)> hook);
-void SetPlayerForTesting(std::function<void(const Choice&)> player);
+// Plays sound files unless the gate holds one back or the descriptors the
+// process keeps for its own needs are in use (playing starts a thread and
+// opens the sound device). What is played goes to the output, the sound
+// service unless another is given.
+class Player {
+  public:
+    using Output = std::function<void(const Choice&)>;
+    explicit Player(Output output = PlayOnSoundService);
+
+    void Play(const QString& soundFile);
+
+  private:
+    Gate m_gate;
+    Output m_output;
+};
 
 }  // namespace Sounds

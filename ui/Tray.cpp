@@ -11,11 +11,6 @@
 
 namespace {
 
-std::optional<bool>& TrayAvailableOverride() {
-    static std::optional<bool> available;
-    return available;
-}
-
 // Tray icons live on a StatusNotifierItem host when a StatusNotifierWatcher
 // is registered on the session bus. Asked once per process.
 bool IsStatusNotifierHostPresent() {
@@ -112,15 +107,6 @@ void Tray::Update() {
 bool Tray::IsComeBack(QSystemTrayIcon::ActivationReason reason, bool statusNotifierHost) {
     return reason == QSystemTrayIcon::DoubleClick ||
            (reason == QSystemTrayIcon::Trigger && statusNotifierHost);
-}
-
-bool Tray::IsTrayAvailable() {
-    const std::optional<bool>& available = TrayAvailableOverride();
-    return available.has_value() ? *available : QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-void Tray::SetTrayAvailableForTesting(std::optional<bool> available) {
-    TrayAvailableOverride() = available;
 }
 
 void Tray::OnActivated(QSystemTrayIcon::ActivationReason reason) {

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <memory>
-#include <optional>
 
 class QMenu;
 
@@ -39,9 +38,6 @@ class Tray : public QObject {
 
     // Whether an activation is the request to come back.
     static bool IsComeBack(QSystemTrayIcon::ActivationReason reason, bool statusNotifierHost);
-    static bool IsTrayAvailable();
-    // Test seam: a desktop with or without a tray (none: the real one).
-    static void SetTrayAvailableForTesting(std::optional<bool> available);
 
   signals:
     void ComeBackRequested();

@@ -9,8 +9,9 @@
 #include "ui/Tray.h"
 #include "ui/TrayHost.h"
 
-TrayPresence::TrayPresence(QWidget& window, Tray& tray, TrayHost& host, ChatWindows& chats)
-    : m_window(window), m_tray(tray), m_chats(chats) {
+TrayPresence::TrayPresence(QWidget& window, Tray& tray, TrayHost& host, ChatWindows& chats,
+                           std::function<bool()> hasTray)
+    : m_window(window), m_tray(tray), m_chats(chats), m_hasTray(std::move(hasTray)) {
     connect(&host, &TrayHost::Ended, this, &TrayPresence::HostEnded);
     connect(&host, &TrayHost::Started, this, &TrayPresence::HostStarted);
 }
@@ -22,7 +23,7 @@ TrayPresence::TrayPresence(QWidget& window, Tray& tray, TrayHost& host, ChatWind
 void TrayPresence::GoToTray() {
     m_sentToTray = true;
     m_tray.SetIconVisible(true);
-    if (Tray::IsTrayAvailable()) {
+    if (m_hasTray()) {
         m_window.hide();
         return;
     }
@@ -40,13 +41,13 @@ void TrayPresence::MinimiseToTaskbar() {
 // The tray went while the window was away in it: the window comes back as a
 // minimised one, which the user reaches from the taskbar.
 void TrayPresence::HostEnded() {
-    if (m_sentToTray && !m_window.isVisible() && !Tray::IsTrayAvailable()) MinimiseToTaskbar();
+    if (m_sentToTray && !m_window.isVisible() && !m_hasTray()) MinimiseToTaskbar();
 }
 
 // A tray came: a window that was sent there and is still minimised goes
 // back into it; one that the user has open stays.
 void TrayPresence::HostStarted() {
-    if (m_sentToTray && m_window.isVisible() && m_window.isMinimized() && Tray::IsTrayAvailable()) {
+    if (m_sentToTray && m_window.isVisible() && m_window.isMinimized() && m_hasTray()) {
         m_window.hide();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 class ChatWindow;
@@ -19,7 +20,9 @@ class TrayPresence : public QObject {
     Q_OBJECT
 
   public:
-    TrayPresence(QWidget& window, Tray& tray, TrayHost& host, ChatWindows& chats);
+    // hasTray: whether the desktop has a notification area now.
+    TrayPresence(QWidget& window, Tray& tray, TrayHost& host, ChatWindows& chats,
+                 std::function<bool()> hasTray);
 
     void GoToTray();
     void ComeBack();
@@ -37,6 +40,7 @@ class TrayPresence : public QObject {
     QWidget& m_window;
     Tray& m_tray;
     ChatWindows& m_chats;
+    std::function<bool()> m_hasTray;
     bool m_minimisingItself = false;
     // Sent to the tray, by the program or the user, and not yet back.
     bool m_sentToTray = false;

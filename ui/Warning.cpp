@@ -8,11 +8,6 @@
 
 namespace {
 
-std::function<void(const QString&)>& WarningHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-
 QString EndingQuestion(int conversations) {
     const QString where = conversations == 1
                               ? QStringLiteral("one conversation")
@@ -27,10 +22,6 @@ QString EndingQuestion(int conversations) {
 
 // The box may be destroyed with its owner while it waits.
 void ShowWarning(QWidget* owner, const QString& text) {
-    if (WarningHook()) {
-        WarningHook()(text);
-        return;
-    }
     // Captioned as the program's windows are, not with the executable's name.
     QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kestrova"),
                                                 text, QMessageBox::Ok, owner);
@@ -63,8 +54,4 @@ bool ConfirmEndingWithUnread(QWidget* owner, int conversations) {
     const bool ending = asking != nullptr && asking->clickedButton() == quit;
     delete asking;
     return ending;
-}
-
-void SetWarningHookForTesting(std::function<void(const QString&)> hook) {
-    WarningHook() = std::move(hook);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -16,6 +15,3 @@ void ShowWarning(QWidget* owner, const QString& text);
 // it running is the default, and Escape's answer. Called again while the
 // box asks, it brings the box forward and answers false at once.
 bool ConfirmEndingWithUnread(QWidget* owner, int conversations);
-
-// Test seam: the text goes to the hook instead, and the call returns at once.
-void SetWarningHookForTesting(std::function<void(const QString& text)> hook);

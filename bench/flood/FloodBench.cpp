@@ -167,7 +167,7 @@ void PrintSteps(const EntrySteps& steps) {
 double CloseChat(ChatWindow& chat) {
     const QPointer<ChatWindow> window(&chat);
     const Clock::time_point closing = Clock::now();
-    chat.reject();
+    chat.close();
     AwaitOrFail([&] { return window.isNull(); }, "the chat window did not go", kGuard);
     const double closeMs = MillisecondsSince(closing);
     RunEventsFor(kSettle);

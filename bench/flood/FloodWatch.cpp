@@ -13,13 +13,13 @@
 #include "ui/Sounds.h"
 
 FloodWatch::FloodWatch(ContactWindow& contacts) : m_contacts(contacts) {
-    Sounds::SetRequestHookForTesting([this](const QString& sound) {
+    SendSoundsTo([this](const QString& sound) {
         if (sound == Sounds::kNewMessage) Shown();
     });
 }
 
 FloodWatch::~FloodWatch() {
-    Sounds::SetRequestHookForTesting([](const QString&) {});
+    SendSoundsTo([](const QString&) {});
 }
 
 ChatWindow& FloodWatch::Chat() const {

@@ -1,8 +1,7 @@
 #include "bench/net/BenchApp.h"
 
-#include "ui/ContactWindow.h"
-#include "ui/Sounds.h"
-#include "ui/Warning.h"
+#include "tests/support/Instances.h"
+#include "ui/ProgramIconEngine.h"
 
 BenchApp::BenchApp(int& argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -10,11 +9,11 @@ BenchApp::BenchApp(int& argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setWindowIcon(ProgramIcon());
-    Sounds::SetRequestHookForTesting([](const QString&) {});
-    SetWarningHookForTesting([](const QString&) {});
+    SendSoundsTo([](const QString&) {});
+    SendWarningsTo([](const QString&) {});
 }
 
 BenchApp::~BenchApp() {
-    Sounds::SetRequestHookForTesting(nullptr);
-    SetWarningHookForTesting(nullptr);
+    SendSoundsTo(nullptr);
+    SendWarningsTo(nullptr);
 }

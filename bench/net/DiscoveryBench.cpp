@@ -46,7 +46,7 @@ double DiscoveryRound() {
     Instances instances;
     std::optional<double> doneMs;
     const auto start = Clock::now();
-    Sounds::SetRequestHookForTesting([&](const QString&) {
+    SendSoundsTo([&](const QString&) {
         if (!doneMs && instances.size() == kLastHost - kFirstHost + 1 &&
             EveryoneListsEveryoneElse(instances)) {
             doneMs = MillisecondsSince(start);
@@ -57,7 +57,7 @@ double DiscoveryRound() {
     }
     AwaitOrFail([&] { return doneMs.has_value(); },
                 "the instances did not all find each other within 10 s", std::chrono::seconds(10));
-    Sounds::SetRequestHookForTesting([](const QString&) {});
+    SendSoundsTo([](const QString&) {});
     return *doneMs;
 }
 

@@ -45,12 +45,12 @@ class Conversation {
         m_a->Window().OpenChatAt(0);
         m_chat = m_a->ChatTitled("127.0.0.3");
         if (m_chat == nullptr) Fail("A's chat window did not open");
-        Sounds::SetRequestHookForTesting([this](const QString& sound) {
+        SendSoundsTo([this](const QString& sound) {
             if (sound == Sounds::kNewMessage) m_arrived = Clock::now();
         });
     }
     ~Conversation() {
-        Sounds::SetRequestHookForTesting([](const QString&) {});
+        SendSoundsTo([](const QString&) {});
     }
 
     // From Send to the message sound, which follows the entry in B's transcript.

@@ -91,7 +91,7 @@ void PrintComparison(const std::string& measure, const std::vector<double>& kest
 int main(int argc, char** argv) {
     BenchApp app(argc, argv);
     const DiscoveryScan::Range range = ScanRange(FreeLoopbackPort());
-    ContactWindow contacts;
+    ContactWindow contacts{TestDesktop()};
     // A first round of each, not counted, makes the one-time set-up of both.
     ScanRound(contacts, range);
     PlainRound(range.port);

@@ -49,3 +49,10 @@ accessibility() {
 message_box_text() {
     accessibility box-text 2>/dev/null
 }
+
+# message_box_is ADDRESS PATTERN: what a screen reader meets in the message
+# box of the chat window with ADDRESS ("name|description|states") matches
+# the extended regular expression PATTERN.
+message_box_is() {
+    accessibility message-box "$1" 2>/dev/null | grep -q -E "$2"
+}

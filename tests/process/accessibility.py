@@ -19,9 +19,14 @@
       alert window, one box after the other. Fails while there is none.
   rows
       Prints the items of the contact window's list, one a line.
+  frames
+      Prints the names of the program's windows, shown or not, one a line.
   transcript ADDRESS
       Prints the text of the conversation with ADDRESS. Fails while there is
       no chat window with it.
+  message-box ADDRESS
+      Prints the name, the description and the editable and read-only states
+      of the message box of the chat window with ADDRESS, split by "|".
 
 Each call reads the tree afresh, so the tests wait for a state by calling
 it again until it passes. Exit status 1: the check failed, or the program is
@@ -207,6 +212,31 @@ def transcript(address):
     return True
 
 
+def message_box(address):
+    """The chat window's message box as a screen reader meets it: its name,
+    its description and whether it is editable and read-only."""
+    window = window_named(address)
+    boxes = window and [accessible for accessible, _ in descendants(window)
+                        if accessible.getRole() == pyatspi.ROLE_TEXT and
+                        not accessible.name.startswith("Conversation with")]
+    if not boxes:
+        return False
+    box = boxes[0]
+    states = [name for name, state in (("editable", pyatspi.STATE_EDITABLE),
+                                       ("read only", pyatspi.STATE_READ_ONLY))
+              if has_state(box, state)]
+    print(f"{box.name}|{box.description}|{', '.join(states)}")
+    return True
+
+
+def frames():
+    for index in range(application().childCount):
+        window = application().getChildAtIndex(index)
+        if window is not None and window.getRole() == pyatspi.ROLE_FRAME:
+            print(window.name)
+    return True
+
+
 def main(arguments):
     if arguments == ["tree"]:
         print_tree()
@@ -221,8 +251,12 @@ def main(arguments):
         return box_text()
     if arguments == ["rows"]:
         return rows()
+    if arguments == ["frames"]:
+        return frames()
     if len(arguments) == 2 and arguments[0] == "transcript":
         return transcript(arguments[1])
+    if len(arguments) == 2 and arguments[0] == "message-box":
+        return message_box(arguments[1])
     sys.exit(__doc__)
 
 

@@ -7,15 +7,22 @@
 # program can keep. It keeps as many as leave its reserve of descriptors
 # free (64 and 2 for each processor, at most a quarter of the limit) and
 # closes the rest at once; every address it keeps a connection of gets its
-# chat window, no other does. At the limit, a second message on every kept connection is read. Once the
-# attackers have gone, a new peer at 198.51.100.200 is kept and its "hello"
-# opens its window: nothing was lost to the siege. The program runs and
-# listens throughout.
+# conversation, no other does, and of those conversations 8 open their
+# windows, the pace at which messages may open windows, while the others
+# wait unread out of sight (read as a screen reader finds the program's
+# windows). At the limit, a second message on every kept connection is
+# read. Once the attackers have gone, a new peer at 198.51.100.200 is kept
+# and its "hello" reaches its conversation, whether the pace shows it or
+# not: nothing was lost to the siege. The program runs and listens
+# throughout.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/netns.bash"
+source "$(dirname "$0")/accessibility.bash"
 
 PORT=8765
 LIMIT=256
+# The most windows that messages may open by themselves within 30 s.
+OPENED_AT_MOST=8
 # The reserve counts the processors; which count the program takes (those
 # this process may run on, or all online) can differ under a CPU affinity,
 # so the reserve is checked against the smaller and the larger. It never
@@ -57,14 +64,41 @@ held_addresses() {
     held_from_attackers | awk '{ sub(/:[0-9]+$/, "", $4); print $4 }' | sort -u
 }
 
-# Prints the attackers' addresses that a top-level window is titled with.
-attacker_windows() {
-    xwininfo -root -children | sed -n 's/^ *0x[0-9a-f]* "\([0-9.]*\)": .*/\1/p' |
-        grep -Fxf <(printf '%s\n' "${ATTACKER_ADDRESSES[@]}") | sort -u || true
+# Prints the attackers' addresses that a conversation is held with, its
+# window shown or not.
+attacker_conversations() {
+    accessibility frames 2>/dev/null | grep -Fxf <(printf '%s\n' "${ATTACKER_ADDRESSES[@]}") |
+        sort -u || true
 }
 
-windows_match_held_addresses() {
-    [[ "$(attacker_windows)" == "$(held_addresses)" ]]
+conversations_match_held_addresses() {
+    [[ "$(attacker_conversations)" == "$(held_addresses)" ]]
+}
+
+# Prints the attackers' addresses that a shown top-level window is titled
+# with.
+shown_attacker_windows() {
+    local id name
+    xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "\([0-9.]*\)": .*/\1 \2/p' |
+        while read -r id name; do
+            if printf '%s\n' "${ATTACKER_ADDRESSES[@]}" | grep -Fxq "$name" && is_viewable "$id"; then
+                echo "$name"
+            fi
+        done | sort -u
+}
+
+# Some windows shown, at most as many as the pace lets messages open, each
+# of an address the program holds a connection of.
+windows_at_the_pace() {
+    local shown count
+    shown=$(shown_attacker_windows)
+    count=$(grep -c . <<<"$shown")
+    ((count > 0 && count <= OPENED_AT_MOST)) &&
+        [[ -z "$(comm -23 <(echo "$shown") <(held_addresses))" ]]
+}
+
+visitor_conversation_holds_hello() {
+    accessibility transcript "$PEER_ADDRESS" 2>/dev/null | grep -q hello
 }
 
 # True when everything the attackers sent has reached the program and the
@@ -114,11 +148,15 @@ check_siege() {
     echo "ok: of $total connections the program holds $held and closed $closed" \
         "(the last $(holders slowest_close_ms) ms after its connect), $in_use of $LIMIT descriptors in use"
 
-    wait_until 90 windows_match_held_addresses ||
-        fail_unless_alive "the attackers' chat windows ($(attacker_windows | wc -l)) are not those of the" \
-            "$(held_addresses | wc -l) addresses the program holds connections from; windows of an address" \
-            "without one: $(comm -23 <(attacker_windows) <(held_addresses) | tr '\n' ' ')"
-    echo "ok: a chat window opened for each of the $(held_addresses | wc -l) addresses kept, none for the others"
+    wait_until 90 conversations_match_held_addresses ||
+        fail_unless_alive "the attackers' conversations ($(attacker_conversations | wc -l)) are not those of the" \
+            "$(held_addresses | wc -l) addresses the program holds connections from; conversations of an address" \
+            "without one: $(comm -23 <(attacker_conversations) <(held_addresses) | tr '\n' ' ')"
+    wait_until 30 windows_at_the_pace ||
+        fail_unless_alive "$(shown_attacker_windows | wc -l) attackers' windows are shown, not 1 to" \
+            "$OPENED_AT_MOST of addresses the program holds connections from: $(shown_attacker_windows | tr '\n' ' ')"
+    echo "ok: a conversation for each of the $(held_addresses | wc -l) addresses kept, none for the others;" \
+        "$(shown_attacker_windows | wc -l) of them shown, the others waiting out of sight"
 
     holders_command send sent
     (($(holders resent) == held)) || fail "$(holders resent) of $held held connections took a second message"
@@ -138,17 +176,19 @@ check_served_after_siege() {
     start_namespace_peer visitor "$PEER_NS" "$PROGRAM_ADDRESS" "$PORT"
     wait_until 30 visitor_held || fail_unless_alive "the program did not take the connection from $PEER_ADDRESS"
     peer_send visitor hello
-    wait_until 60 has_client_window "$PEER_ADDRESS" ||
-        fail_unless_alive "no chat window titled $PEER_ADDRESS opened for its message"
+    wait_until 60 visitor_conversation_holds_hello ||
+        fail_unless_alive "no conversation with $PEER_ADDRESS holds its message"
     visitor_held || fail_unless_alive "the program closed the connection from $PEER_ADDRESS"
     namespace_peer_running visitor || fail "the peer at $PEER_ADDRESS lost its connection"
     check_alive_and_listening "$PROGRAM_NS" "$PORT" "after the new peer"
-    echo "ok: a new peer at $PEER_ADDRESS is kept and its message opened its chat window"
+    echo "ok: a new peer at $PEER_ADDRESS is kept and its message reached its conversation"
 }
 
 check_preconditions
 make_network
 start_display
+start_session_bus
+start_accessibility_bus
 start_program
 check_siege
 check_served_after_siege

@@ -4,11 +4,11 @@
 # of its own under a window manager on a virtual X display. An honest peer,
 # whose chat window opened before the flood, is still served while the
 # flood goes on: twenty texts typed into its window one after the other, each
-# once the last has arrived, reach it, and its next message is shown in its
-# window, all before the flood ends. The flood lasts two minutes; a program
-# that read every connection's share of it in one turn took some ten
-# seconds for each text. The program
-# runs and listens throughout.
+# once the last has arrived, reach it before the flood ends (the order in
+# which a peer's messages are shown under a flood is PeerBoundsTest's). The
+# flood lasts two minutes; a program that read every connection's share of
+# it in one turn took some ten seconds for each text. The program runs and
+# listens throughout.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/netns.bash"
 source "$(dirname "$0")/siege.bash"
@@ -22,8 +22,14 @@ flooded_connections() {
         wc -l
 }
 
+# True when a window of the flood's addresses is shown: one titled with an
+# address of the documentation network that is not the honest peer's.
+flood_window_shown() {
+    xwininfo -root -children | grep -F "\"$SUBNET" | grep -qvF "\"$HONEST_ADDRESS\""
+}
+
 flood_reached_program() {
-    (($(flooded_connections) == 3 * ${#FLOOD_ADDRESSES[@]})) && [[ -n "$(named_windows "${FLOOD_ADDRESSES[0]}")" ]]
+    (($(flooded_connections) == 3 * ${#FLOOD_ADDRESSES[@]})) && flood_window_shown
 }
 
 flooding() {
@@ -49,20 +55,6 @@ check_typing_served() {
     echo "ok: $TYPED texts typed one after the other during the flood reached the honest peer"
 }
 
-check_peer_shown() {
-    local window
-    xdotool key Escape
-    wait_until 60 shown_then_hidden "$HONEST_WINDOW" ||
-        fail_unless_alive "the honest peer's window did not close on Escape during the flood"
-    peer_send honest "sent during the flood"
-    window=$(wait_for 120 client_window "$HONEST_ADDRESS") ||
-        fail_unless_alive "the honest peer's message during the flood opened no window"
-    flooding || fail "the flood ended before the honest peer's message was shown"
-    check_alive_and_listening "$PROGRAM_NS" "$PORT" "during the flood"
-    stop_attackers
-    echo "ok: the honest peer's message during the flood opened its window ($window) again"
-}
-
 check_preconditions
 make_siege_network "${FLOOD_ADDRESSES[@]}"
 start_display
@@ -71,4 +63,5 @@ start_program_scanning_nothing 280
 start_honest_peer
 start_flood
 check_typing_served
-check_peer_shown
+check_alive_and_listening "$PROGRAM_NS" "$PORT" "during the flood"
+stop_attackers

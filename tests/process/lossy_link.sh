@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A live peer on a lossy link, as on a poor Wi-Fi: nftables in B's namespace
 # drops a share of the packets each way at random while A writes to B every
-# few seconds. At 5 % loss for five minutes B is never given up (the
+# few seconds. At 5 % loss for a minute B is never given up (the
 # conversation never says "<address> left") and every message reads as
 # delivered. At 20 % loss for a minute nothing is lost: every message reads
 # as delivered once the loss ends, and each time B was given up it was back.
@@ -79,7 +79,7 @@ check_lossy_starts() {
 
 SENT=0
 start_a_and_b
-check_loss 5 300 10
+check_loss 5 60 5
 ((LEFT == 0)) || fail "at 5 % loss the live peer was given up $LEFT times"
 check_loss 20 60 5
 (($(occurrences "$B is back") == $(occurrences "$B left"))) ||

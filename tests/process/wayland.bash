@@ -342,6 +342,12 @@ keyboard_scenario() {
     if [[ "$2" == taken ]]; then
         wait_until 10 has_keyboard "$window_second" || fail "the second window did not take the keyboard"
     fi
+    if [[ "$2" == taken && -n "${AT_SPI_CHECKS:-}" ]]; then
+        wait_until 20 message_box_is 127.0.0.3 \
+            "^Message, keys held back\|This window opened by itself.*switch to another window and back.*to write to 127\.0\.0\.3\|editable$" ||
+            fail "the box that refuses keys says '$(accessibility message-box 127.0.0.3)' to a screen reader"
+        echo "ok: a screen reader hears that the box holds keys back and how to turn to it"
+    fi
     type_text "peer only"
     press_return
     if [[ "$2" == taken && -n "${NOTIFICATIONS_FD:-}" ]]; then
@@ -358,6 +364,10 @@ keyboard_scenario() {
         echo "ok: the keyboard stayed where the user typed; all the text went to the first peer"
     fi
     turn_to "$window_second"
+    if [[ "$2" == taken && -n "${AT_SPI_CHECKS:-}" ]]; then
+        wait_until 20 message_box_is 127.0.0.3 "^Message\|Enter sends the message to 127\.0\.0\.3\|editable$" ||
+            fail "the box turned to says '$(accessibility message-box 127.0.0.3)' to a screen reader"
+    fi
     type_text "reply"
     press_return
     wait_until 20 peer_got "$second" 'reply|' ||

@@ -8,16 +8,21 @@
 # until the user turns to it, so that nothing reaches the wrong peer; its
 # message waits unread, notified, until then. Through XWayland, Escape in
 # the contact window while a message waits unread asks first, in a box that
-# takes the keyboard, and Alt+Q there ends the program.
+# takes the keyboard, and Alt+Q there ends the program. A screen reader
+# hears that the box of the window that refuses keys holds them back, and how
+# to turn to it with the keyboard.
 # Natively the program is ended by the clean-up's signal: the toolkit's
 # Wayland platform (Qt 6.4) at times fails an assertion of the Wayland
 # library as the program ends.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/wayland.bash"
+source "$(dirname "$0")/accessibility.bash"
 
 command -v wtype >/dev/null || skip "wtype is not installed"
 start_session_bus
 start_notification_service
+start_accessibility_bus
+AT_SPI_CHECKS=1
 start_compositor sway
 hold_virtual_keyboard
 

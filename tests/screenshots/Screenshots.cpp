@@ -21,7 +21,7 @@
 #include "chat/ChatWindows.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
-#include "ui/ContactWindow.h"
+#include "ui/ProgramIconEngine.h"
 
 namespace {
 

@@ -14,13 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "app/Settings.h"
 #include "chat/ChatWindow.h"
 #include "chat/Transcript.h"
 #include "tests/support/IPv4Address.h"
-#include "ui/Sounds.h"
-#include "ui/Warning.h"
 
 namespace {
 
@@ -28,18 +27,58 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
+std::function<void(const QString&)>& SoundListener() {
+    static std::function<void(const QString&)> listener;
+    return listener;
+}
+
+std::function<void(const QString&)>& WarningListener() {
+    static std::function<void(const QString&)> listener;
+    return listener;
+}
+
 }  // namespace
 
+Desktop TestDesktop(std::function<bool()> hasTray) {
+    Desktop desktop = Desktop::Real();
+    if (hasTray) desktop.hasTray = std::move(hasTray);
+    desktop.playSound = [play = desktop.playSound](const QString& soundFile) {
+        if (SoundListener()) {
+            SoundListener()(soundFile);
+        } else {
+            play(soundFile);
+        }
+    };
+    desktop.warn = [warn = desktop.warn](QWidget* owner, const QString& text) {
+        if (WarningListener()) {
+            WarningListener()(text);
+        } else {
+            warn(owner, text);
+        }
+    };
+    return desktop;
+}
+
+Desktop TestDesktopWithTray(bool hasTray) {
+    return TestDesktop([hasTray] { return hasTray; });
+}
+
+void SendSoundsTo(std::function<void(const QString&)> listener) {
+    SoundListener() = std::move(listener);
+}
+
+void SendWarningsTo(std::function<void(const QString&)> listener) {
+    WarningListener() = std::move(listener);
+}
+
 Recorder::Recorder() {
-    Sounds::SetRequestHookForTesting(
-        [this](const QString& sound) { sounds.push_back(sound.toStdString()); });
-    SetWarningHookForTesting(
-        [this](const QString& text) { messageBoxes.push_back(text.toStdString()); });
+    SendSoundsTo([this](const QString& sound) { sounds.push_back(sound.toStdString()); });
+    SendWarningsTo([this](const QString& text) { messageBoxes.push_back(text.toStdString()); });
 }
 
 Recorder::~Recorder() {
-    Sounds::SetRequestHookForTesting(nullptr);
-    SetWarningHookForTesting(nullptr);
+    SendSoundsTo(nullptr);
+    SendWarningsTo(nullptr);
 }
 
 int Recorder::Count(const std::string& sound) const {
@@ -84,15 +123,18 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-Instance::Instance(const std::string& address, size_t transcriptBudgetBytes)
+Instance::Instance(const std::string& address, size_t transcriptBudgetBytes, Desktop desktop)
     : m_address(address),
-      m_window(
-          std::make_unique<ContactWindow>(QString::fromStdString(address), transcriptBudgetBytes)) {
+      m_window(std::make_unique<ContactWindow>(std::move(desktop), QString::fromStdString(address),
+                                               transcriptBudgetBytes)) {
     Settings settings;
     settings.Load(QStringLiteral("settings.Kestrova"));
     m_startFailure =
         m_window->Start({settings.subnet, settings.firstHost, settings.lastHost, settings.port});
 }
+
+Instance::Instance(const std::string& address, Desktop desktop)
+    : Instance(address, TranscriptBudget::kDefaultBudgetBytes, std::move(desktop)) {}
 
 Instance::~Instance() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,16 @@
 
 class ChatWindow;
 class Connection;
+
+// The desktop of the test instances: while a listener is set below, the
+// sounds asked for and the warnings go to it instead of the sound service
+// and a box; the tray is the desktop's own unless hasTray says otherwise.
+Desktop TestDesktop(std::function<bool()> hasTray = {});
+// A desktop with a notification area, or without one.
+Desktop TestDesktopWithTray(bool hasTray);
+// An empty function plays the sounds, or shows the warnings, again.
+void SendSoundsTo(std::function<void(const QString& soundFile)> listener);
+void SendWarningsTo(std::function<void(const QString& text)> listener);
 
 // Records the sounds asked for and the warnings shown while it lives.
 class Recorder {
@@ -57,16 +68,16 @@ int FreeLoopbackPort();
 class Instance {
   public:
     explicit Instance(const std::string& address,
-                      size_t transcriptBudgetBytes = TranscriptBudget::kDefaultBudgetBytes);
+                      size_t transcriptBudgetBytes = TranscriptBudget::kDefaultBudgetBytes,
+                      Desktop desktop = TestDesktop());
+    Instance(const std::string& address, Desktop desktop);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
     ContactWindow& Window() { return *m_window; }
     // What ended the start, as the program would show it; none when it started.
-    const std::optional<ContactWindow::StartFailure>& StartFailure() const {
-        return m_startFailure;
-    }
+    const std::optional<::StartFailure>& StartFailure() const { return m_startFailure; }
     // The contact window goes away when the scan runs.
     bool HasScanned() const;
     std::vector<std::string> ContactLines();
@@ -81,5 +92,5 @@ class Instance {
 
   private:
     std::unique_ptr<ContactWindow> m_window;
-    std::optional<ContactWindow::StartFailure> m_startFailure;
+    std::optional<::StartFailure> m_startFailure;
 };

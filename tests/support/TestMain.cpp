@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/SessionBus.h"
-#include "ui/ContactWindow.h"
+#include "ui/ProgramIconEngine.h"
 
 namespace {
 
