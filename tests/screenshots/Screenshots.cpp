@@ -7,7 +7,9 @@
 // suffix, only the corner is taken, named with it.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -134,6 +136,15 @@ int main(int argc, char** argv) {
                             SaveScreen(output + "/conversation.png"))) {
         return 1;
     }
+
+    // A paste longer than a message can be: the box takes what fits and the
+    // line under it says so.
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8(talks[1].lines[3]).append(u' ').repeated(200));
+    chatInA->MessageBox().paste();
+    RunEventsFor(std::chrono::milliseconds(500));
+    if (!Save(*chatInA, output + "/cut-notice" + suffix + ".png")) return 1;
+    chatInA->MessageBox().clear();
 
     chatsInA.back()->hide();
     ChatWindow* chatInC = c->ChatTitled("127.0.0.2");
