@@ -12,7 +12,6 @@ TranscriptSummary SummariseTranscript(ChatWindow& chat, const std::string& sende
     TranscriptSummary summary;
     const QTextDocument& document = *chat.TranscriptView().document();
     // The empty first line, then two lines for every entry.
-    summary.wellFormed = document.firstBlock().text().isEmpty() && document.blockCount() % 2 == 1;
     for (const ShownEntry& entry : ShownEntries(&chat)) {
         summary.lastText = entry.text;
         if (summary.firstMisplaced < 0 &&
@@ -21,5 +20,13 @@ TranscriptSummary SummariseTranscript(ChatWindow& chat, const std::string& sende
         }
         ++summary.entries;
     }
+    // The empty first line, two lines for every entry, and, once the flood's
+    // peer has closed, the notice that it left.
+    const int entryLines = 1 + 2 * summary.entries;
+    const bool leftNotice =
+        document.blockCount() == entryLines + 1 &&
+        document.lastBlock().text() == QString::fromStdString(sender) + QStringLiteral(" left");
+    summary.wellFormed = document.firstBlock().text().isEmpty() &&
+                         (document.blockCount() == entryLines || leftNotice);
     return summary;
 }

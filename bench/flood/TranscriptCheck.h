@@ -6,7 +6,7 @@ class ChatWindow;
 
 // What a chat transcript holds after the flood, read from its document: an
 // empty first line, then for every entry a line "<sender> says:" and a line
-// with the message.
+// with the message, and the notice that the sender left once it has closed.
 struct TranscriptSummary {
     int entries = 0;
     std::string lastText;

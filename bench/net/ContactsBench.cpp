@@ -95,18 +95,27 @@ double ThreadMicroseconds() {
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-// The list's own work for one line: added (or taken out), laid out and
-// painted, as the contact window's list box does it.
+// The list's own work for one line: added at the end (or the first taken
+// out), laid out and painted, as the contact window's list box does it. The
+// rows are the contact window's, so what was added goes again and what was
+// taken out comes back, untimed.
 double ListLineCost(QListWidget& list, bool add) {
+    QListWidgetItem* takenOut = nullptr;
     const double before = ThreadMicroseconds();
     if (add) {
         list.addItem(QStringLiteral("127.1.255.255"));
     } else {
-        delete list.takeItem(0);
+        takenOut = list.takeItem(0);
     }
     list.doItemsLayout();
     list.viewport()->repaint();
-    return ThreadMicroseconds() - before;
+    const double cost = ThreadMicroseconds() - before;
+    if (add) {
+        delete list.takeItem(list.count() - 1);
+    } else {
+        list.insertItem(0, takenOut);
+    }
+    return cost;
 }
 
 // One turn of the event loop that only runs a zero-time timer.
