@@ -21,6 +21,15 @@
       takes them, for SECONDS or until standard input ends; then holds them
       until standard input ends (300 s from its start at most). STATUS has the connections opened and the
       bytes sent so far, and the phase.
+  drip TARGET PORT SECONDS STATUS EACH ADDRESS...
+      Opens EACH connections from every ADDRESS and writes one "x" a second
+      on each, never a NUL, for SECONDS; then holds them until standard input
+      ends (300 s from its start at most). STATUS has the connections opened
+      and the bytes sent so far, and the phase.
+  storm TARGET PORT INTERVAL SECONDS STATUS ADDRESS...
+      Every INTERVAL seconds for SECONDS, the next ADDRESS in turn connects,
+      sends "x" with its NUL and closes. STATUS has the connections made and
+      those that failed, and the phase ("done" at the end).
   halfclose TARGET PORT RATE SIZE SECONDS STATUS ADDRESS
       Opens RATE connections a second from ADDRESS for SECONDS, each sending
       SIZE NULs and then its FIN, and keeps every one half-closed, following
@@ -239,8 +248,18 @@ def hold_until_told(started):
     select.select([sys.stdin], [], [], max(0.0, started + 300 - time.monotonic()))
 
 
-def siege(target, port, size, seconds, status_path, each, addresses):
-    started = time.monotonic()
+def hold_until_told_and_close(socks, status, status_path, started):
+    """Phase "done": holds the connections until told, then closes them."""
+    status["phase"] = "done"
+    write_status(status_path, status)
+    hold_until_told(started)
+    for sock in socks:
+        sock.close()
+    return 0
+
+
+def open_connections(target, port, each, addresses):
+    """EACH non-blocking connections from every address, established."""
     raise_descriptor_limit()
     socks = []
     for address in addresses:
@@ -251,6 +270,12 @@ def siege(target, port, size, seconds, status_path, each, addresses):
             sock.connect((target, port))
             sock.setblocking(False)
             socks.append(sock)
+    return socks
+
+
+def siege(target, port, size, seconds, status_path, each, addresses):
+    started = time.monotonic()
+    socks = open_connections(target, port, each, addresses)
     message = b"x" * size + b"\0"
     chunk = message * max(1, 65536 // len(message))
     # Each connection goes on where its last send stopped, even in the
@@ -280,11 +305,42 @@ def siege(target, port, size, seconds, status_path, each, addresses):
         if time.monotonic() - reported_at > 0.25:
             reported_at = time.monotonic()
             write_status(status_path, status)
-    status["phase"] = "done"
-    write_status(status_path, status)
-    hold_until_told(started)
-    for sock in socks:
-        sock.close()
+    return hold_until_told_and_close(socks, status, status_path, started)
+
+
+def drip(target, port, seconds, status_path, each, addresses):
+    started = time.monotonic()
+    socks = open_connections(target, port, each, addresses)
+    status = {"opened": len(socks), "bytes": 0, "phase": "dripping"}
+    while time.monotonic() < started + seconds:
+        for sock in socks:
+            try:
+                status["bytes"] += sock.send(b"x")
+            except OSError:
+                pass
+        write_status(status_path, status)
+        if select.select([sys.stdin], [], [], 1.0)[0]:
+            break
+    return hold_until_told_and_close(socks, status, status_path, started)
+
+
+def storm(target, port, interval, seconds, status_path, addresses):
+    started = time.monotonic()
+    counts = {"opened": 0, "failed": 0, "phase": "storming"}
+    number = 0
+    while time.monotonic() < started + seconds:
+        address = addresses[number % len(addresses)]
+        number += 1
+        try:
+            with socket.create_connection((target, port), 5, (address, 0)) as sock:
+                sock.sendall(b"x\0")
+            counts["opened"] += 1
+        except OSError:
+            counts["failed"] += 1
+        write_status(status_path, counts)
+        time.sleep(max(0.0, started + number * interval - time.monotonic()))
+    counts["phase"] = "done"
+    write_status(status_path, counts)
     return 0
 
 
@@ -354,6 +410,10 @@ def main(argv):
         return talk(target, port, float(argv[4]), int(argv[5]), argv[6])
     if mode == "siege":
         return siege(target, port, int(argv[4]), float(argv[5]), argv[6], int(argv[7]), argv[8:])
+    if mode == "drip":
+        return drip(target, port, float(argv[4]), argv[5], int(argv[6]), argv[7:])
+    if mode == "storm":
+        return storm(target, port, float(argv[4]), float(argv[5]), argv[6], argv[7:])
     if mode == "halfclose":
         return halfclose(target, port, float(argv[4]), int(argv[5]), float(argv[6]), argv[7],
                          argv[8])

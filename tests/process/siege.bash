@@ -36,7 +36,10 @@ start_attackers() {
 }
 
 stop_attackers() {
-    exec {ATTACKERS_FD}>&-
+    if [[ -n "${ATTACKERS_FD:-}" ]]; then
+        exec {ATTACKERS_FD}>&-
+        ATTACKERS_FD=
+    fi
 }
 
 # attackers KEY: a value of the attackers' status.
