@@ -42,17 +42,26 @@ std::optional<TranscriptBudget::Trim> TranscriptBudget::TrimIfOver() {
 }
 
 // Trims down to 15/16 of the budget. What a window costs empty cannot be
-// given up, so the transcript whose entries hold the most pays. The newest
-// entry of a transcript always stays, so a single message larger than the
-// margin is still shown whole.
+// given up, so the transcript whose entries hold the most pays, but only
+// down to what the next largest holds: a conversation that has grown past
+// each flooded window's share keeps as much as they do, and the flooders pay
+// the rest in turn. At least one entry goes, so that each new entry past the
+// budget is paid for. The newest entry of a transcript always stays, so a
+// single message larger than the margin is still shown whole.
 TranscriptBudget::Trim TranscriptBudget::TrimLargest() {
-    const auto largest = std::max_element(
-        m_accounts.begin(), m_accounts.end(),
-        [](const auto& a, const auto& b) { return a.second.entryBytes < b.second.entryBytes; });
+    const auto byEntries = [](const auto& a, const auto& b) {
+        return a.second.entryBytes < b.second.entryBytes;
+    };
+    const auto largest = std::max_element(m_accounts.begin(), m_accounts.end(), byEntries);
+    size_t nextLargest = 0;
+    for (auto other = m_accounts.begin(); other != m_accounts.end(); ++other) {
+        if (other != largest) nextLargest = std::max(nextLargest, other->second.entryBytes);
+    }
     Account& account = largest->second;
     Trim trim{largest->first};
     const size_t target = m_budgetBytes - m_budgetBytes / 16;
-    while (m_totalBytes > target && account.entries.size() > 1) {
+    while (m_totalBytes > target && account.entries.size() > 1 &&
+           (trim.paragraphs == 0 || account.entryBytes > nextLargest)) {
         const Entry& oldest = account.entries.front();
         trim.messages += oldest.message ? 1 : 0;
         trim.paragraphs += oldest.paragraphs;

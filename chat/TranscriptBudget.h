@@ -9,10 +9,12 @@
 // whatever peers send and however many of them. Every window is charged what
 // it costs empty, and every entry an estimate of what it costs the view (its
 // text and the layout of its lines). When the total goes past the budget, the
-// transcript whose entries hold the most gives up its oldest entries, so a
-// window that a peer floods pays for the flood and the other windows keep
-// their conversations. It trims past the budget by a margin, so that a flood
-// trims now and then rather than on every message.
+// transcript whose entries hold the most gives up its oldest entries, down to
+// what the next largest holds, so a window that a peer floods pays for the
+// flood and the other windows keep their conversations, and a conversation
+// that outgrows many flooded windows keeps as much as each of them. It trims
+// past the budget by a margin, so that a single flood trims now and then
+// rather than on every message.
 class TranscriptBudget {
   public:
     using Key = const void*;

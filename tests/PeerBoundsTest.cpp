@@ -357,6 +357,35 @@ TEST(TranscriptBudgetTest, TheLargestTranscriptGivesUpItsOldestEntries) {
     EXPECT_FALSE(small.AddMessage(&flooded, 40 * entry, 2)) << "the newest entry must stay";
 }
 
+// The largest transcript pays only down to what the next largest holds, at
+// least one entry each time: a conversation that has grown past a flooded
+// window keeps as much as it does instead of all but its newest entry, and
+// the flood then pays for itself, entry by entry, within the budget.
+TEST(TranscriptBudgetTest, TheLargestPaysDownToTheNextLargestOnly) {
+    const size_t entry = TranscriptBudget::MessageCost(0);
+    int honest = 0, flooded = 0, quiet = 0;
+    TranscriptBudget budget(32 * entry);
+    for (int i = 0; i < 15; ++i) EXPECT_FALSE(budget.AddMessage(&flooded, 0, 2));
+    EXPECT_FALSE(budget.AddMessage(&quiet, 0, 2));
+    for (int i = 0; i < 16; ++i) EXPECT_FALSE(budget.AddMessage(&honest, 0, 2));
+
+    const std::optional<TranscriptBudget::Trim> first = budget.AddMessage(&honest, 0, 2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->transcript, &honest);
+    EXPECT_EQ(first->messages, 2) << "down to the flooded window's 15, not to 15/16 of the budget";
+
+    int trimmed = 0;
+    for (int i = 0; i < 40; ++i) {
+        const std::optional<TranscriptBudget::Trim> flood = budget.AddMessage(&flooded, 0, 2);
+        if (flood) {
+            EXPECT_EQ(flood->transcript, &flooded) << i;
+            trimmed += flood->messages;
+        }
+        EXPECT_LE(budget.TotalBytes(), budget.BudgetBytes()) << i;
+    }
+    EXPECT_EQ(trimmed, 40) << "the flood pays for every entry it adds";
+}
+
 // What a window costs empty is charged while it is open and never trimmed:
 // a window opened past the budget makes the transcript whose entries hold
 // the most pay, and a budget that the windows alone fill trims nothing.
