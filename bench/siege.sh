@@ -355,7 +355,9 @@ long_flood() {
     start_attack flooding siege 4095 "$LONG_FLOOD" "$ATTACKERS_STATUS" 3 "${FLOOD_ADDRESSES[@]}"
     probe_typing_until "done"
     stop_honest_talk
-    wait_until 180 all_read || fail_unless_alive "the program did not read the flood"
+    # What the kernel queued for 600 connections takes the program minutes
+    # more to read, at the share of one turn.
+    wait_until $((3 * LONG_FLOOD)) all_read || fail_unless_alive "the program did not read the flood"
     honest=$(copy_transcript "$HONEST_WINDOW" | honest_held)
     flooder=$(copy_transcript "$(shown_attacker_window)" | flooder_held)
     echo "| 200 addresses × 3 connections flooding 4,095-byte messages, $LONG_FLOOD s | $(typing_figures) | VmRSS at most $(rss_max_from) MiB | at most $(sample_max 2); honest window: $honest; a flooder's window: $flooder |"
