@@ -78,13 +78,12 @@ conversations_match_held_addresses() {
 # Prints the attackers' addresses that a shown top-level window is titled
 # with.
 shown_attacker_windows() {
-    local id name
-    xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "\([0-9.]*\)": .*/\1 \2/p' |
-        while read -r id name; do
-            if printf '%s\n' "${ATTACKER_ADDRESSES[@]}" | grep -Fxq "$name" && is_viewable "$id"; then
-                echo "$name"
-            fi
-        done | sort -u
+    local address
+    for address in "${ATTACKER_ADDRESSES[@]}"; do
+        if has_viewable_window "$address"; then
+            echo "$address"
+        fi
+    done | sort -u
 }
 
 # Some windows shown, at most as many as the pace lets messages open, each
