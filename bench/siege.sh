@@ -208,14 +208,19 @@ copy_transcript() {
 
 # copied_from WINDOW CHECK...: selects all of the window's transcript (a
 # click into its upper part gives it the keyboard) and copies it; true once
-# the check passes, within 10 s.
+# the check passes, within 10 s. The window is raised first and must still be
+# the active one after the click: an active window can lie under another one
+# opened later, and the click would then copy that one.
 copied_from() {
     local window=$1 x y width height
     shift
     activated "$window" || return 1
+    xdotool windowraise "$window"
     read -r x y width height < <(window_geometry "$window")
-    xdotool mousemove $((x + width / 2)) $((y + height / 3)) click 1 key ctrl+a ctrl+c
-    wait_until 10 "$@"
+    xdotool mousemove $((x + width / 2)) $((y + height / 3)) click 1
+    is_active "$window" || return 1
+    xdotool key ctrl+a ctrl+c
+    is_active "$window" && wait_until 10 "$@"
 }
 
 # True when the clipboard's owner offers it as plain text.
