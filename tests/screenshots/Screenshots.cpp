@@ -2,17 +2,17 @@
 // contact window is away in the tray while it talks with the other two in
 // two chat windows. Then a message arrives into one of them, hidden: the
 // tray icon's unread mark and the notification are taken with the corner of
-// the screen. Run on a virtual X display with a window manager, a tray host
-// and a notification daemon by tests/screenshots/make-screenshots.sh; with a
-// suffix, only the corner is taken, named with it.
+// the screen. Last, that chat window comes forward from being minimised when
+// the notification of its next message is clicked (ComeForward). Run on a
+// virtual X display with a window manager, a tray host and a notification
+// daemon by tests/screenshots/make-screenshots.sh; with a suffix, only the
+// cut notice, the corner and the coming forward are taken, named with it.
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QScreen>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -21,6 +21,8 @@
 
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindows.h"
+#include "tests/screenshots/ComeForward.h"
+#include "tests/screenshots/DesktopTools.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/Instances.h"
 #include "ui/ProgramIconEngine.h"
@@ -31,17 +33,6 @@ std::unique_ptr<Instance> StartAndScan(const char* address) {
     auto instance = std::make_unique<Instance>(address);
     RunEventsUntil([&] { return instance->HasScanned(); });
     return instance;
-}
-
-bool Save(const QWidget& window, const std::string& path) {
-    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window.winId());
-    return picture.save(QString::fromStdString(path));
-}
-
-bool SaveScreen(const std::string& path, const QRect& area = QRect(0, 0, -1, -1)) {
-    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
-        0, area.x(), area.y(), area.width(), area.height());
-    return picture.save(QString::fromStdString(path));
 }
 
 // The peers stand for other machines: their icons and notifications are not
@@ -66,6 +57,22 @@ void OpenChatWith(Instance& instance, const std::string& address) {
     const std::vector<std::string> lines = instance.ContactLines();
     const auto line = std::find(lines.begin(), lines.end(), address);
     if (line != lines.end()) instance.DoubleClickLine(static_cast<int>(line - lines.begin()));
+}
+
+bool NotPut(const ChatWindow& chat) {
+    std::fprintf(stderr, "the chat window %s is not where it was put\n",
+                 chat.windowTitle().toUtf8().constData());
+    return false;
+}
+
+// The user puts the chat windows side by side.
+bool PutAt(ChatWindow& chat, const QPoint& frameTopLeft) {
+    return Arrange(chat, frameTopLeft, QSize(520, 250)) || NotPut(chat);
+}
+
+// The window stays where it was put, as the window manager has it too.
+bool StaysPut(const ChatWindow& chat, const QPoint& frameTopLeft) {
+    return (chat.pos() == frameTopLeft && IsWhereWindowManagerHasIt(chat)) || NotPut(chat);
 }
 
 }  // namespace
@@ -125,14 +132,16 @@ int main(int argc, char** argv) {
             AwaitText(chatInPeer, talk.peer, "127.0.0.2", talk.lines[i + 1]);
         }
         chatInPeer->hide();
-        chatInA->move(talk.left, 60);
-        chatInA->resize(520, 250);
+        if (!PutAt(*chatInA, QPoint(talk.left, 60))) return 1;
         chatsInA.push_back(chatInA);
     }
     // The user has read both conversations.
     for (ChatWindow* chat : chatsInA) chat->BringForward();
     RunEventsFor(std::chrono::milliseconds(500));
-    if (suffix.empty() && !(Save(*chatInA, output + "/chat-window.png") &&
+    for (size_t i = 0; i < chatsInA.size(); ++i) {
+        if (!StaysPut(*chatsInA[i], QPoint(talks[i].left, 60))) return 1;
+    }
+    if (suffix.empty() && !(SaveWindow(*chatInA, output + "/chat-window.png") &&
                             SaveScreen(output + "/conversation.png"))) {
         return 1;
     }
@@ -143,7 +152,7 @@ int main(int argc, char** argv) {
         QString::fromUtf8(talks[1].lines[3]).append(u' ').repeated(200));
     chatInA->MessageBox().paste();
     RunEventsFor(std::chrono::milliseconds(500));
-    if (!Save(*chatInA, output + "/cut-notice" + suffix + ".png")) return 1;
+    if (!SaveWindow(*chatInA, output + "/cut-notice" + suffix + ".png")) return 1;
     chatInA->MessageBox().clear();
 
     chatsInA.back()->hide();
@@ -154,5 +163,6 @@ int main(int argc, char** argv) {
     RunEventsFor(std::chrono::milliseconds(1500));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect corner(screen.width() - 420, 0, 420, 140);
-    return SaveScreen(output + "/unread" + suffix + ".png", corner) ? 0 : 1;
+    if (!SaveScreen(output + "/unread" + suffix + ".png", corner)) return 1;
+    return SaveComeForward(*a, chatsInA, *c, output, suffix) ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 # display with a window manager (openbox), a tray host (trayer) and a
 # notification daemon (dunst) on a session bus of its own. The unread mark
 # and the notification are taken twice: at scale 1, and with the toolkit and
-# the daemon scaling by 2 on a screen and a tray twice the size.
+# the daemon scaling by 2 on a screen and a tray twice the size, and so is a
+# minimised chat window that comes forward when its notification is clicked.
 #   tests/screenshots/make-screenshots.sh BUILD_DIRECTORY [OUTPUT_DIRECTORY]
 set -euo pipefail
 build=$(realpath "$1")
@@ -22,8 +23,9 @@ notifications_owned() {
 }
 
 # start_notification_daemon SCALE: dunst below the tray in the top right
-# corner, its notifications staying until they are closed. It scales its
-# sizes and offsets, but not its font.
+# corner, its notifications staying until they are closed; a click on one
+# opens it, as on most desktops. It scales its sizes and offsets, but not
+# its font.
 start_notification_daemon() {
     cat >"$SCRATCH/dunstrc" <<CONF
 [global]
@@ -39,6 +41,7 @@ start_notification_daemon() {
     horizontal_padding = 10
     icon_position = off
     format = "<b>%s</b>\n%b"
+    mouse_left_click = do_action, close_current
 [urgency_normal]
     background = "#26313d"
     foreground = "#f2f2f2"
@@ -70,8 +73,8 @@ start_desktop() {
 
 start_session_bus
 start_desktop 1
-timeout 60 "$program" "$output"
+timeout 180 "$program" "$output"
 stop_notification_daemon
 start_desktop 2
-QT_SCALE_FACTOR=2 timeout 60 "$program" "$output" -scale2
+QT_SCALE_FACTOR=2 timeout 180 "$program" "$output" -scale2
 echo "screenshots written to $output"
