@@ -33,8 +33,8 @@
 #
 # Every instance that ends before the last sample is listed with its exit
 # status (128 + N for signal N), the time it ended (one that ends while the
-# others are still being started is seen at the last start) and its last line
-# of error output.
+# others are still being started is seen at the last start) and its first and
+# last line of error output.
 #
 # The instances run offscreen without a session bus, or on a desktop that
 # they share, as one user's instances would:
@@ -382,8 +382,8 @@ stop_instances() {
 # its limit, 128 + N for signal N) and the seconds after the last start
 # (LAST_START, nanoseconds since the epoch). The shell drops an instance
 # ended by a signal from its jobs once it has said so ("Aborted"), so that
-# `wait -n` no longer finds it: each wake-up also looks for the instances
-# whose process has gone and asks for their status by number.
+# `wait -n` no longer finds it: each wake-up also looks for the processes
+# (the sampler's too) that have gone and asks for their status by number.
 follow_instances() {
     local run_dir=$1 sampler=$2 last=$3 i pid status sampler_status=
     local -A host_of=()
@@ -399,6 +399,9 @@ follow_instances() {
             sampler_status=$status
         elif [[ -n "$pid" ]]; then
             note_ended "$run_dir" "${host_of[$pid]}" "$status" "$last"
+        elif [[ ! -e "/proc/$sampler" ]]; then
+            sampler_status=0
+            wait "$sampler" || sampler_status=$?
         fi
         for i in "${!INSTANCE_PIDS[@]}"; do
             [[ -e "/proc/${INSTANCE_PIDS[$i]}" ]] || note_ended "$run_dir" "$i" "" "$last"
@@ -425,24 +428,26 @@ seconds_since() {
 }
 
 # report_ended RUN_DIR: says how each instance in RUN_DIR/ended ended, with
-# its last line of error output, and counts the instances by status.
+# its first and last line of error output, and counts the instances by
+# status.
 report_ended() {
     local run_dir=$1 host status seconds
     local -A statuses=()
     while read -r host status seconds; do
         statuses[$status]=$((${statuses[$status]:-0} + 1))
         echo "  $SUBNET$host ended with status $status$(signal_name "$status") at $seconds s:" \
-            "$(last_said "$run_dir/$host/stderr")" >&2
+            "$(first_and_last_said "$run_dir/$host/stderr")" >&2
     done <"$run_dir/ended"
     for status in "${!statuses[@]}"; do
         echo "  ${statuses[$status]} instances ended with status $status" >&2
     done
 }
 
-# The last line of the file that is not empty: the toolkit ends what it says
-# with an empty line.
-last_said() {
-    awk 'NF { line = $0 } END { print line }' "$1"
+# The first and the last line of the file that are not empty (the toolkit
+# ends what it says with an empty line), or the one line.
+first_and_last_said() {
+    awk 'NF { if (!first) first = $0; last = $0; n++ }
+         END { if (n > 1) print first " ... " last; else print last }' "$1"
 }
 
 # " (SIGNAME)" for a status of 129 to 192, which a signal ends with.
