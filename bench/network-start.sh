@@ -31,11 +31,25 @@
 # hosts resolving each other connects fail without a SYN sent.
 # The backlog shown is the one the listening socket has (ss, host 1).
 #
+# Every instance that ends before the last sample is listed with its exit
+# status (128 + N for signal N), the time it ended (one that ends while the
+# others are still being started is seen at the last start) and its first and
+# last line of error output.
+#
+# The instances run offscreen without a session bus, or on a desktop that
+# they share, as one user's instances would:
+# - DISPLAY_KIND=x11: one X display (Xvfb) with a window manager (openbox)
+#   and a tray host (trayer). Xvfb takes 255 clients unless X_MAX_CLIENTS
+#   (a power of two, 64 to 2048) says otherwise; the window manager, the tray
+#   host and the record of the managed windows are three of them.
+# - SESSION_BUS=shared: one session bus, with a notification service on it.
+#
 # Needs root. Runs the Release build in build/release (no build is made).
 # RUNS starts each network that many times; an empty SHIM_BACKLOG leaves the
 # earlier backlog out.
 #   [NS="32 64 128 254"] [SECONDS_AFTER=60] [SAMPLES="2 5 10 30"] [SHIM_BACKLOG=5] \
-#   [RUNS=1] [KESTROVA_BENCH_BUILD_DIR=build/release] bench/network-start.sh
+#   [RUNS=1] [DISPLAY_KIND=offscreen|x11] [X_MAX_CLIENTS=] [SESSION_BUS=none|shared] \
+#   [KESTROVA_BENCH_BUILD_DIR=build/release] bench/network-start.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.bash"
 KESTROVA_BUILD_DIR=${KESTROVA_BENCH_BUILD_DIR:-$REPO_DIR/build/release}
@@ -45,6 +59,9 @@ SECONDS_AFTER=${SECONDS_AFTER:-60}
 SAMPLES=${SAMPLES:-2 5 10 30}
 SHIM_BACKLOG=${SHIM_BACKLOG-5}
 RUNS=${RUNS:-1}
+DISPLAY_KIND=${DISPLAY_KIND:-offscreen}
+X_MAX_CLIENTS=${X_MAX_CLIENTS:-}
+SESSION_BUS=${SESSION_BUS:-none}
 PORT=8765
 # Time for the instances to start and for the counters to be read, beyond
 # SECONDS_AFTER and one second per instance; `timeout` ends an instance then.
@@ -86,6 +103,47 @@ check_machine() {
     [[ "$SECONDS_AFTER" =~ ^[1-9][0-9]*$ ]] || fail "SECONDS_AFTER must be a whole number of seconds"
     [[ "$SHIM_BACKLOG" =~ ^[0-9]*$ ]] || fail "SHIM_BACKLOG must be a number or empty"
     [[ "$RUNS" =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a whole number"
+    [[ "$DISPLAY_KIND" == offscreen || "$DISPLAY_KIND" == x11 ]] ||
+        fail "DISPLAY_KIND must be offscreen or x11"
+    [[ -z "$X_MAX_CLIENTS" || " 64 128 256 512 1024 2048 " == *" $X_MAX_CLIENTS "* ]] ||
+        fail "X_MAX_CLIENTS must be a power of two from 64 to 2048"
+    [[ "$SESSION_BUS" == none || "$SESSION_BUS" == shared ]] ||
+        fail "SESSION_BUS must be none or shared"
+}
+
+# The desktop that all instances share, when one is asked for.
+start_desktop() {
+    if [[ "$DISPLAY_KIND" == x11 ]]; then
+        [[ -z "$X_MAX_CLIENTS" ]] || pass_client_limit_to_xvfb "$X_MAX_CLIENTS"
+        start_display
+        start_window_manager
+        start_tray
+    fi
+    if [[ "$SESSION_BUS" == shared ]]; then
+        start_session_bus
+        start_notification_service
+    fi
+}
+
+# The process tests' start_display runs Xvfb with their own arguments: a
+# wrapper first on the PATH adds the client limit to them.
+pass_client_limit_to_xvfb() {
+    mkdir "$SCRATCH/xvfb"
+    printf '#!/bin/sh\nexec %q -maxclients %q "$@"\n' "$(command -v Xvfb)" "$1" >"$SCRATCH/xvfb/Xvfb"
+    chmod +x "$SCRATCH/xvfb/Xvfb"
+    PATH="$SCRATCH/xvfb:$PATH"
+}
+
+# Prints, one a line, what env gives every instance of the display and the
+# session bus that DISPLAY_KIND and SESSION_BUS choose. On the X display the
+# program chooses its platform, as on a desktop.
+instance_environment() {
+    if [[ "$DISPLAY_KIND" == x11 ]]; then
+        printf '%s\n' -u QT_QPA_PLATFORM
+    else
+        echo QT_QPA_PLATFORM=offscreen
+    fi
+    [[ "$SESSION_BUS" == shared ]] || printf '%s\n' -u DBUS_SESSION_BUS_ADDRESS
 }
 
 # The shim: listen() with the backlog from BACKLOG_SHIM, when that is set.
@@ -318,27 +376,85 @@ stop_instances() {
     INSTANCE_PIDS=()
 }
 
-# report_ended RUN_DIR: reaps the instances that have ended already and says
-# how they ended (the status that `timeout` passes on: 124 at its limit,
-# 128 + N for signal N), with the last line of error output of the first few.
-report_ended() {
-    local run_dir=$1 i status shown=0
-    local -A statuses=()
+# follow_instances RUN_DIR SAMPLER LAST_START: waits for the sampler to end;
+# meanwhile every instance that ends is reaped at once, and "HOST STATUS
+# SECONDS" goes to RUN_DIR/ended: the status that `timeout` passes on (124 at
+# its limit, 128 + N for signal N) and the seconds after the last start
+# (LAST_START, nanoseconds since the epoch). The shell drops an instance
+# ended by a signal from its jobs once it has said so ("Aborted"), so that
+# `wait -n` no longer finds it: each wake-up also looks for the processes
+# (the sampler's too) that have gone and asks for their status by number.
+follow_instances() {
+    local run_dir=$1 sampler=$2 last=$3 i pid status sampler_status=
+    local -A host_of=()
     for i in "${!INSTANCE_PIDS[@]}"; do
-        if process_gone "${INSTANCE_PIDS[$i]}"; then
-            status=0
-            wait "${INSTANCE_PIDS[$i]}" || status=$?
-            unset "INSTANCE_PIDS[$i]"
-            statuses[$status]=$((${statuses[$status]:-0} + 1))
-            if ((shown++ < 3)); then
-                echo "  $SUBNET$((i + 1)) ended with status $status:" \
-                    "$(tail -n 1 "$run_dir/$((i + 1))/stderr")" >&2
-            fi
-        fi
+        host_of[${INSTANCE_PIDS[$i]}]=$i
     done
+    : >"$run_dir/ended"
+    while [[ -z "$sampler_status" ]]; do
+        status=0
+        pid=
+        wait -n -p pid "$sampler" "${INSTANCE_PIDS[@]}" 2>/dev/null || status=$?
+        if [[ "$pid" == "$sampler" ]]; then
+            sampler_status=$status
+        elif [[ -n "$pid" ]]; then
+            note_ended "$run_dir" "${host_of[$pid]}" "$status" "$last"
+        elif [[ ! -e "/proc/$sampler" ]]; then
+            sampler_status=0
+            wait "$sampler" || sampler_status=$?
+        fi
+        for i in "${!INSTANCE_PIDS[@]}"; do
+            [[ -e "/proc/${INSTANCE_PIDS[$i]}" ]] || note_ended "$run_dir" "$i" "" "$last"
+        done
+    done
+    ((sampler_status == 0)) || fail "the sampler failed"
+}
+
+# note_ended RUN_DIR I STATUS LAST_START: instance I (host I + 1) has ended
+# with STATUS, or with what `wait` says when STATUS is empty.
+note_ended() {
+    local run_dir=$1 i=$2 status=$3
+    if [[ -z "$status" ]]; then
+        status=0
+        wait "${INSTANCE_PIDS[$i]}" || status=$?
+    fi
+    unset "INSTANCE_PIDS[$i]"
+    echo "$((i + 1)) $status $(seconds_since "$4")" >>"$run_dir/ended"
+}
+
+# Seconds since $1 (nanoseconds since the epoch), to a tenth.
+seconds_since() {
+    awk -v from="$1" -v to="$(date +%s%N)" 'BEGIN { printf "%.1f", (to - from) / 1e9 }'
+}
+
+# report_ended RUN_DIR: says how each instance in RUN_DIR/ended ended, with
+# its first and last line of error output, and counts the instances by
+# status.
+report_ended() {
+    local run_dir=$1 host status seconds
+    local -A statuses=()
+    while read -r host status seconds; do
+        statuses[$status]=$((${statuses[$status]:-0} + 1))
+        echo "  $SUBNET$host ended with status $status$(signal_name "$status") at $seconds s:" \
+            "$(first_and_last_said "$run_dir/$host/stderr")" >&2
+    done <"$run_dir/ended"
     for status in "${!statuses[@]}"; do
         echo "  ${statuses[$status]} instances ended with status $status" >&2
     done
+}
+
+# The first and the last line of the file that are not empty (the toolkit
+# ends what it says with an empty line), or the one line.
+first_and_last_said() {
+    awk 'NF { if (!first) first = $0; last = $0; n++ }
+         END { if (n > 1) print first " ... " last; else print last }' "$1"
+}
+
+# " (SIGNAME)" for a status of 129 to 192, which a signal ends with.
+signal_name() {
+    if (($1 > 128 && $1 <= 192)); then
+        echo " (SIG$(kill -l "$(($1 - 128))"))"
+    fi
 }
 
 # prepare_instances DIR N: a working directory per host with the settings
@@ -361,7 +477,7 @@ run_once() {
     local n=$1 label=$2 shim=${3:-} run_dir host dir limit first last started_ms
     local before after retrans overflows backlog backlog_last nominal pairs missing dead
     local running cells="" final="" ended=0 sampler go
-    local -a preload=() times=()
+    local -a preload=() times=() environment=()
     started_ms=$(now_ms)
     run_dir="$SCRATCH/run-$n-$label"
     prepare_instances "$run_dir" "$n"
@@ -375,6 +491,7 @@ run_once() {
     # that hundreds of instances starting up on a few cores do not hold up
     # its samples.
     mapfile -t times < <(sampled_times)
+    mapfile -t environment < <(instance_environment)
     mkfifo "$run_dir/go"
     chrt --fifo 1 "$PYTHON" "$SCRATCH/sampler.py" "$run_dir/guards" "$SUBNET" "${times[@]}" "$SECONDS_AFTER" \
         <"$run_dir/go" >"$run_dir/samples" 9>&- &
@@ -391,7 +508,7 @@ run_once() {
     for host in $(seq "$n"); do
         dir="$run_dir/$host"
         (cd "$dir" && exec ip netns exec "$NAME_PREFIX-$host" timeout --kill-after=5 "$limit" \
-            env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$dir/runtime" \
+            env "${environment[@]}" XDG_RUNTIME_DIR="$dir/runtime" \
             "${preload[@]}" "$KESTROVA" >stdout 2>stderr 9>&- {go}>&-) &
         INSTANCE_PIDS+=($!)
         echo "$host $!" >>"$run_dir/guards"
@@ -402,7 +519,7 @@ run_once() {
         "samples (s after the last start: nominal, actual, took ms, pairs, missing, dead, running):" >&2
     echo "$last" >&"$go"
     exec {go}>&-
-    wait "$sampler" || fail "the sampler failed"
+    follow_instances "$run_dir" "$sampler" "$last"
     while read -r nominal _ _ pairs missing dead running; do
         if [[ "$nominal" != "$SECONDS_AFTER" ]]; then
             cells="$cells | $pairs"
@@ -476,6 +593,7 @@ main() {
     began=$(now_ms)
     make_network "$hosts"
     echo "network of $hosts hosts made in $(($(now_ms) - began)) ms" >&2
+    start_desktop
     for n in $NS; do
         for _ in $(seq "$RUNS"); do
             run_once "$n" "as built"
