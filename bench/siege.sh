@@ -8,9 +8,10 @@
 #     SIEGE seconds, each sending 64 KB of NULs and its FIN and then held
 #     half-closed;
 #   long_flood: the flood's 200 × 3 connections with messages of 4,095 bytes
-#     for LONG_FLOOD seconds; once the program has read them, the honest
-#     peer's chat window and one flooder's are copied (select all, copy) to
-#     count what they hold;
+#     for LONG_FLOOD seconds; the user types on while the program reads
+#     what the kernel queued of them, and once it has, the honest peer's
+#     chat window and one flooder's are copied (select all, copy) to count
+#     what they hold;
 #   connect_storm: every 0.1 s for STORM seconds, the next of 250 addresses
 #     in turn connects, sends "x" and closes;
 #   slow_loris: the flood's 200 × 3 connections each writing one byte a
@@ -85,9 +86,15 @@ attacker_windows_shown() {
 # Types numbered probes until the attackers' phase is PHASE, each once the
 # last has reached the honest peer; each delay in ms goes to $DELAYS.
 probe_typing_until() {
+    probe_typing_while not attackers_phase_is "$1"
+}
+
+# probe_typing_while CHECK...: types numbered probes while the check passes,
+# as probe_typing_until does.
+probe_typing_while() {
     local number=0 started
     : >"$DELAYS"
-    until attackers_phase_is "$1"; do
+    while "$@"; do
         number=$((number + 1))
         type_to_honest_peer "probe $number"
         started=$(date +%s%N)
@@ -353,19 +360,28 @@ copy_flooded() {
     end_program
 }
 
+# unread_within DEADLINE: bytes of the flood wait unread, and SECONDS has not
+# reached DEADLINE.
+unread_within() {
+    ((SECONDS < $1)) && ! all_read
+}
+
 long_flood() {
-    local honest flooder
+    local honest flooder during reading_until
     start_sampled_program long-flood
     start_honest_talk
     start_attack flooding siege 4095 "$LONG_FLOOD" "$ATTACKERS_STATUS" 3 "${FLOOD_ADDRESSES[@]}"
     probe_typing_until "done"
     stop_honest_talk
+    during=$(typing_figures)
     # What the kernel queued for 600 connections takes the program minutes
-    # more to read, at the share of one turn.
-    wait_until $((3 * LONG_FLOOD)) all_read || fail_unless_alive "the program did not read the flood"
+    # more to read, at the share of one turn; the user types on meanwhile.
+    reading_until=$((SECONDS + 3 * LONG_FLOOD))
+    probe_typing_while unread_within "$reading_until"
+    all_read || fail_unless_alive "the program did not read the flood"
     honest=$(copy_transcript "$HONEST_WINDOW" | honest_held)
     flooder=$(copy_transcript "$(shown_attacker_window)" | flooder_held)
-    echo "| 200 addresses × 3 connections flooding 4,095-byte messages, $LONG_FLOOD s | $(typing_figures) | VmRSS at most $(rss_max_from) MiB | at most $(sample_max 2); honest window: $honest; a flooder's window: $flooder |"
+    echo "| 200 addresses × 3 connections flooding 4,095-byte messages, $LONG_FLOOD s | $during; while the program read what the kernel had queued: $(typing_figures) | VmRSS at most $(rss_max_from) MiB | at most $(sample_max 2); honest window: $honest; a flooder's window: $flooder |"
     end_program
 }
 
