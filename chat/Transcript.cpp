@@ -117,8 +117,6 @@ void Transcript::ScrollToEnd() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
-// A view at its end before the change of size is kept at its end; one the
-// user has scrolled up stays where it is.
 QMimeData* Transcript::createMimeDataFromSelection() const {
     QString text = textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
@@ -127,6 +125,8 @@ QMimeData* Transcript::createMimeDataFromSelection() const {
     return data;
 }
 
+// A view at its end before the change of size is kept at its end; one the
+// user has scrolled up stays where it is.
 void Transcript::resizeEvent(QResizeEvent* event) {
     const QScrollBar* scrollBar = verticalScrollBar();
     if (scrollBar->value() == scrollBar->maximum()) m_keepEnd = true;
