@@ -72,6 +72,13 @@ void SetFrameRect(QWidget* window, const QRect& frame, const QSize& decorations)
 
 }  // namespace
 
+// While the window manager reparents a window into its frame, the toolkit
+// may report an empty frame, or one that starts where the window does:
+// neither is the frame yet.
+bool IsFrameOf(const QRect& frame, const QRect& client) {
+    return frame.contains(client) && frame.topLeft() != client.topLeft();
+}
+
 QRect FitWithin(const QRect& frame, const QRect& area, const QSize& decorations,
                 const QSize& minimumSize) {
     const QSize smallest = minimumSize + decorations;
@@ -135,7 +142,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowPlacement::Shown() {
     if (!m_pendingCentre || !m_window.isVisible()) return;
-    const bool framed = m_window.frameGeometry() != m_window.geometry();
+    const bool framed = IsFrameOf(m_window.frameGeometry(), m_window.geometry());
     if (!framed) LookForTheFrameAgain();
     if (!framed && m_window.size() == m_placedSize) return;
     const QPoint centre = *m_pendingCentre;

@@ -11,6 +11,11 @@
 
 class QWidget;
 
+// Whether the frame the toolkit reports is the window manager's frame
+// around the client: it encloses the client, with its border or title bar
+// above or left of it.
+bool IsFrameOf(const QRect& frame, const QRect& client);
+
 // The frame rectangle moved to lie within the area; a frame larger than the
 // area is first made smaller, but not below minimumSize plus the frame's
 // decorations (decorations: the frame size less the client size).
